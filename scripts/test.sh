@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Sets everything up and runs every test: the format check, the native build and tests, the
+# sanitizer and fuzz runs, and the Windows build with its tests under Wine.
+# Usage: scripts/test.sh [preset...]   (default: every preset)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+bash scripts/setup.sh
+
+jobs=$(nproc)
+presets=("$@")
+[ ${#presets[@]} -gt 0 ] || presets=(native windows)
+
+build() { # preset
+  cmake --preset "$1" -DVORN_WARNINGS_AS_ERRORS=ON >"build/configure-$1.log" 2>&1 ||
+    { cat "build/configure-$1.log"; return 1; }
+  cmake --build --preset "$1" -j "$jobs"
+}
+
+run_preset() { # preset
+  echo "== $1"
+  build "$1"
+  ctest --preset "$1" -j "$jobs"
+}
+
+echo "== format"
+bash scripts/check-format.sh
+
+status=0
+for preset in "${presets[@]}"; do
+  if [ "$preset" = windows ]; then
+    # One Wine server for the whole run instead of one per test program.
+    WINEPREFIX="$root/build/wine" /usr/lib/wine/wineserver -p
+    run_preset windows || status=1
+    WINEPREFIX="$root/build/wine" /usr/lib/wine/wineserver -k || true
+  else
+    run_preset "$preset" || status=1
+  fi
+done
+exit $status

@@ -1,0 +1,20 @@
+#pragma once
+// The launcher's output channels. Standard output carries only what a caller may parse; messages
+// and the diagnostic log go to standard error.
+#include <string>
+
+namespace vorn {
+
+// Writes a printf-style line to standard error when the log is on (VORN_LAUNCHER_LOG), and
+// nothing otherwise. The format carries its own line feed.
+[[gnu::format(printf, 1, 2)]] void log_line(const char* format, ...);
+
+// The one way a failure reaches the player: "VORN-Cairn2: <message>" on standard error, then,
+// unless windows are suppressed, the message in a dialog with a single "Quit" button.
+void report_error(const std::string& message);
+
+// The dialog that report_error shows; installed by the entry once the user interface exists.
+using ErrorDialog = void (*)(const std::string& message);
+void set_error_dialog(ErrorDialog dialog);
+
+}  // namespace vorn

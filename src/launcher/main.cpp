@@ -1,0 +1,3 @@
+#include "launcher/entry.h"
+
+int main(int argc, char** argv) { return vorn::run_launcher(argc, argv); }
