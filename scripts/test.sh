@@ -2,6 +2,8 @@
 # Sets everything up and runs every test: the format check, the native build and tests, the
 # sanitizer and fuzz runs, and the Windows build with its tests under Wine.
 # Usage: scripts/test.sh [preset...]   (default: every preset)
+#   native, windows: every test; tsan: the tests labelled "tsan"; fuzz: every fuzz target for
+#   FUZZ_SECONDS (default 30) each.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -9,7 +11,7 @@ bash scripts/setup.sh
 
 jobs=$(nproc)
 presets=("$@")
-[ ${#presets[@]} -gt 0 ] || presets=(native windows)
+[ ${#presets[@]} -gt 0 ] || presets=(native tsan fuzz windows)
 
 build() { # preset
   cmake --preset "$1" -DVORN_WARNINGS_AS_ERRORS=ON >"build/configure-$1.log" 2>&1 ||
@@ -28,9 +30,17 @@ bash scripts/check-format.sh
 
 status=0
 for preset in "${presets[@]}"; do
-  if [ "$preset" = windows ]; then
-    # One Wine server for the whole run instead of one per test program.
+  if [ "$preset" = fuzz ]; then
+    echo "== fuzz"
+    { build fuzz && bash scripts/fuzz.sh; } || status=1
+  elif [ "$preset" = tsan ]; then
+    echo "== tsan"
+    { build tsan && ctest --preset tsan -j "$jobs" -L tsan --no-tests=ignore; } || status=1
+  elif [ "$preset" = windows ]; then
+    # One Wine server for the whole run instead of one per test program. Its service processes
+    # start here, outside ctest, so they never hold a test's output pipe open.
     WINEPREFIX="$root/build/wine" /usr/lib/wine/wineserver -p
+    scripts/wine-run.sh wineboot </dev/null >/dev/null 2>&1
     run_preset windows || status=1
     WINEPREFIX="$root/build/wine" /usr/lib/wine/wineserver -k || true
   else
