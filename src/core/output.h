@@ -7,7 +7,7 @@ namespace vorn {
 
 // Writes a printf-style line to standard error when the log is on (VORN_LAUNCHER_LOG), and
 // nothing otherwise. The format carries its own line feed.
-[[gnu::format(printf, 1, 2)]] void log_line(const char* format, ...);
+[[gnu::format(gnu_printf, 1, 2)]] void log_line(const char* format, ...);
 
 // The one way a failure reaches the player: "VORN-Cairn2: <message>" on standard error, then,
 // unless windows are suppressed, the message in a dialog with a single "Quit" button.

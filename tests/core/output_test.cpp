@@ -1,0 +1,58 @@
+#include "core/output.h"
+#include "core/launcher_state.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vorn {
+namespace {
+
+class OutputChannels : public testing::Test {
+protected:
+    void TearDown() override {
+        launcher_state() = LauncherState{};
+        set_error_dialog(nullptr);
+    }
+};
+
+std::string g_dialog_text;
+int g_dialog_calls = 0;
+void record_dialog(const std::string& message) {
+    g_dialog_text = message;
+    ++g_dialog_calls;
+}
+
+TEST_F(OutputChannels, LogLineWritesOnlyWhenTheLogIsOn) {
+    testing::internal::CaptureStderr();
+    log_line("[main] disc found: %s\n", "x.iso");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    launcher_state().log_enabled = true;
+    testing::internal::CaptureStderr();
+    log_line("[main] disc search: %d entries checked, %zu candidate images\n", 12, std::size_t{3});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[main] disc search: 12 entries checked, 3 candidate images\n");
+}
+
+TEST_F(OutputChannels, ReportErrorWritesOneLineAndShowsNoDialogWhenWindowsAreSuppressed) {
+    set_error_dialog(&record_dialog);
+    g_dialog_calls = 0;
+    launcher_state().windows_suppressed = true;
+    testing::internal::CaptureStderr();
+    report_error("first line\n\nsecond line");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "VORN-Cairn2: first line\n\nsecond line\n");
+    EXPECT_EQ(g_dialog_calls, 0);
+}
+
+TEST_F(OutputChannels, ReportErrorShowsTheMessageInTheDialogOtherwise) {
+    set_error_dialog(&record_dialog);
+    g_dialog_calls = 0;
+    testing::internal::CaptureStderr();
+    report_error("The disc could not be read.");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "VORN-Cairn2: The disc could not be read.\n");
+    EXPECT_EQ(g_dialog_calls, 1);
+    EXPECT_EQ(g_dialog_text, "The disc could not be read.");
+}
+
+}  // namespace
+}  // namespace vorn
