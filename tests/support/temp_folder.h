@@ -1,0 +1,36 @@
+#pragma once
+// A fresh, empty folder for one test, removed with everything in it when the test ends.
+#include <filesystem>
+#include <random>
+#include <string>
+#include <system_error>
+
+namespace vorn::testing_support {
+
+class TempFolder {
+public:
+    // The name may hold non-ASCII letters, so that paths beyond ASCII are exercised.
+    explicit TempFolder(const std::filesystem::path& name_prefix = "vorn-test") {
+        std::random_device random;
+        std::filesystem::path base = std::filesystem::temp_directory_path();
+        do {
+            std::filesystem::path name = name_prefix;
+            name += "-";
+            name += std::to_string(random());
+            path_ = base / name;
+        } while (!std::filesystem::create_directories(path_));
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    ~TempFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+
+    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace vorn::testing_support
