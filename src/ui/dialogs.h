@@ -1,0 +1,18 @@
+#pragma once
+// Every question and error put in front of the player, and the disc image picker.
+#include <string>
+#include <vector>
+
+namespace vorn {
+
+// Shows `text` with one button per label (the first is the default button) and returns the
+// 0-based index of the pressed button. Returns `default_choice` when windows are suppressed,
+// when the dialog is dismissed without a button (Esc, close box, end of input) and when it
+// cannot be shown. A title of exactly "VORN-Cairn2" shows no heading.
+int ask_choice(const std::string& title, const std::string& text, const std::vector<std::string>& buttons,
+               int default_choice);
+
+// Lets the player pick a disc image file; returns its path as UTF-8, or "" when cancelled.
+std::string choose_disc_image();
+
+}  // namespace vorn
