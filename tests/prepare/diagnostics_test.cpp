@@ -1,0 +1,102 @@
+#include "prepare/diagnostics.h"
+
+#include "platform/environment.h"
+#include "platform/environment_block.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vorn {
+namespace {
+
+TEST(DiagnosticNames, HoldsTheWholeFamilyOnceEachInAsciiOrder) {
+    const auto names = diagnostic_variable_names();
+    EXPECT_EQ(names.size(), 290u);
+    EXPECT_TRUE(std::adjacent_find(names.begin(), names.end(),
+                                   [](std::string_view a, std::string_view b) { return a >= b; }) == names.end());
+    for (const std::string_view name : names) {
+        EXPECT_FALSE(name.empty());
+        EXPECT_TRUE(std::all_of(name.begin(), name.end(), [](char c) {
+            return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        })) << name;
+    }
+}
+
+TEST(DiagnosticVariable, EveryNameOfTheFamilyMatchesInEitherCase) {
+    for (const std::string_view name : diagnostic_variable_names()) {
+        std::string lower = "vorn_" + std::string(name);
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+        EXPECT_TRUE(is_diagnostic_variable("VORN_" + std::string(name) + "=1")) << name;
+        EXPECT_TRUE(is_diagnostic_variable(lower + "=")) << lower;
+    }
+}
+
+TEST(DiagnosticVariable, MatchesTestPrefixAndExactNamesOnly) {
+    struct Case {
+        const char* entry;
+        bool diagnostic;
+    };
+    const Case cases[] = {
+        {"VORN_TEST_=1", true},
+        {"vorn_test_anything=x", true},
+        {"VORN_TEST_GAMEPLAY=1", true},
+        {"VORN_TEST=1", false},
+        {"VORN_TESTX=1", false},
+        {"VORN_WAV=1", true},
+        {"VORN_WAVS=1", false},
+        {"VORN_WA=1", false},
+        {"VORN_LAUNCHER_LOG=", true},
+        {"VORN_HIDDENWINDOW=1", true},
+        {"VORN_DISCSEARCH_ONLY=/games", true},
+        {"VORN_REMEMBER_ISO=1", false},
+        {"VORN_BUILD_JOBS=4", false},
+        {"VORN_INSTALL_DIR=/opt/game", false},
+        {"VORN_LAUNCHER_RESTARTS=1", false},
+        {"VORN_LAUNCHER_EXE=/opt/game/VORN-Cairn2", false},
+        {"VORN_CHD_NOPREFETCH=1", false},
+        {"VORN_=1", false},
+        {"VORN=1", false},
+        {"XVORN_WAV=1", false},
+        {"VORN_WAV", true},             // an entry without '=' is all name
+        {"VORN_WAV =1", false},         // the name ends at '=', spaces included
+        {"PATH=VORN_WAV=1", false},     // only the name counts, not the value
+        {"=C:=C:\\VORN_WAV", false},    // per-drive folder entries have an empty name
+        {"VORN_\xC3\xA9WAV=1", false},  // only ASCII letters are folded
+        {"VORN_DUMP\xC3\xA9=1", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(is_diagnostic_variable(c.entry), c.diagnostic) << c.entry;
+    }
+}
+
+// The first call decides for the whole process, whichever thread makes it and however many
+// make it at once; a diagnostic variable set afterwards changes nothing.
+TEST(DiagnosticVariablesPresent, IsDecidedOnceAtTheFirstCall) {
+    for (const std::string& entry : environment_entries()) {
+        if (is_diagnostic_variable(entry)) {
+            env_remove(entry.substr(0, entry.find('=')));
+        }
+    }
+    std::vector<std::thread> threads;
+    std::vector<int> answers(8, -1);
+    for (int& answer : answers) {
+        threads.emplace_back([&answer] { answer = diagnostic_variables_present() ? 1 : 0; });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(answers, std::vector<int>(8, 0));
+
+    env_set("VORN_WAV", "1");
+    const std::vector<std::string> now = environment_entries();
+    ASSERT_TRUE(std::any_of(now.begin(), now.end(), [](const std::string& e) { return is_diagnostic_variable(e); }));
+    EXPECT_FALSE(diagnostic_variables_present());
+}
+
+}  // namespace
+}  // namespace vorn
