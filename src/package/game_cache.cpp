@@ -1,0 +1,70 @@
+#include "package/game_cache.h"
+
+#include "core/launcher_state.h"
+#include "package/entry_query.h"
+#include "platform/environment.h"
+#include "platform/local_app_data.h"
+#include "platform/text.h"
+
+#include <array>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+namespace vorn {
+namespace {
+
+char16_t fold_ascii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
+
+// Whether text begins with prefix, ignoring the case of A to Z. Only the prefix is compared.
+bool starts_with_folded(std::u16string_view text, std::u16string_view prefix) {
+    if (text.size() < prefix.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (fold_ascii(text[i]) != fold_ascii(prefix[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string hex16(std::uint64_t value) {
+    std::array<char, 17> digits{};
+    std::snprintf(digits.data(), digits.size(), "%016llx", static_cast<unsigned long long>(value));
+    return digits.data();
+}
+
+}  // namespace
+
+std::uint64_t folder_hash(std::u16string_view path_text) {
+    std::uint64_t hash = 0x14650fb0739d0383ULL;
+    for (const char16_t unit : path_text) {
+        hash ^= fold_ascii(unit);
+        hash *= 0x100000001b3ULL;
+    }
+    return hash;
+}
+
+void locate_game_cache() {
+    LauncherState& state = launcher_state();
+    const bool legacy = query_target(state.data_path / "build") == EntryState::folder &&
+                        !entry_exists(query_entry(state.data_path / "data"));
+    state.settings_path = state.data_path / (legacy ? "build" : "data");
+    state.game_cache_path = state.settings_path / "game-cache";
+
+    // The path text as UTF-16 code units on every platform, so the same text hashes alike.
+    const std::u16string settings_text = utf8_to_utf16(path_to_utf8(state.settings_path));
+    for (const char* variable : {"OneDrive", "OneDriveConsumer", "OneDriveCommercial"}) {
+        const std::optional<std::string> value = env_get(variable);
+        if (!value || value->empty() || !starts_with_folded(settings_text, utf8_to_utf16(*value))) {
+            continue;
+        }
+        if (const std::optional<std::filesystem::path> local = local_app_data_folder()) {
+            state.game_cache_path = *local / "VORN-Cairn2" / ("game-cache-" + hex16(folder_hash(settings_text)));
+        }
+        return;
+    }
+}
+
+}  // namespace vorn

@@ -1,0 +1,42 @@
+#include "package/ready_build.h"
+
+#include "core/launcher_state.h"
+#include "package/entry_query.h"
+#include "platform/text.h"
+
+#include <string>
+#include <system_error>
+
+namespace vorn {
+
+std::filesystem::path cache_relative_path(std::string_view recorded) {
+    if (!recorded.starts_with("builds/") || recorded.find("..") != std::string_view::npos ||
+        recorded.find_first_of(":\\") != std::string_view::npos) {
+        return {};
+    }
+    return launcher_state().game_cache_path / path_from_utf8(recorded);
+}
+
+std::filesystem::path ready_build_path(const CurrentBuildRecord& record) {
+    const std::filesystem::path exe = cache_relative_path(record.exe);
+    if (exe.empty() || query_target(exe) != EntryState::regular_file) {
+        return {};
+    }
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(exe, error);
+    if (error || size == 0 || std::to_string(size) != record.exe_bytes) {
+        return {};
+    }
+    return exe;
+}
+
+std::filesystem::path find_ready_build() {
+    CurrentBuildRecord record;
+    if (!read_current_record(launcher_state().game_cache_path, record) ||
+        record.build_key != launcher_state().build_key) {
+        return {};
+    }
+    return ready_build_path(record);
+}
+
+}  // namespace vorn

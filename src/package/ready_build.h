@@ -1,0 +1,22 @@
+#pragma once
+// Whether the build recorded in the game cache's current.json is ready to be played.
+#include "json/current_record.h"
+
+#include <filesystem>
+#include <string_view>
+
+namespace vorn {
+
+// A recorded path inside the game cache: game_cache_path joined with the text, or empty unless it
+// begins with builds/ and holds no "..", ':' or backslash anywhere. Nothing else is ever joined.
+std::filesystem::path cache_relative_path(std::string_view recorded);
+
+// The record's executable when it is a regular file whose non-zero size in decimal is exactly
+// exeBytes; otherwise empty. The build key is not looked at.
+std::filesystem::path ready_build_path(const CurrentBuildRecord& record);
+
+// The recorded executable when current.json reads, names this package's build key and passes
+// ready_build_path; otherwise empty.
+std::filesystem::path find_ready_build();
+
+}  // namespace vorn

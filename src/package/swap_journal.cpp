@@ -1,0 +1,44 @@
+#include "package/swap_journal.h"
+
+#include "package/reserved_names.h"
+#include "platform/text.h"
+
+namespace vorn {
+
+bool is_valid_journal_name(std::string_view name) {
+    if (name.empty() || name.back() == ' ' || name.back() == '.') {
+        return false;
+    }
+    if (name.find_first_of(std::string_view("\n\r/:\\\0", 6)) != std::string_view::npos) {
+        return false;
+    }
+    return !is_reserved_name(name);
+}
+
+std::optional<SwapJournal> parse_swap_journal(std::string_view text, std::string_view launcher_file_name) {
+    if (text.empty() || text.back() != '\n') {
+        return std::nullopt;
+    }
+    const std::filesystem::path launcher_name = path_from_utf8(launcher_file_name);
+    SwapJournal journal;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        const std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        if (line.size() < 3 || line[1] != ' ' || (line[0] != '0' && line[0] != '1')) {
+            return std::nullopt;
+        }
+        JournalEntry entry{line[0] == '1', std::string(line.substr(2))};
+        if (!is_valid_journal_name(entry.name)) {
+            return std::nullopt;
+        }
+        if (path_from_utf8(entry.name) == launcher_name) {
+            journal.launcher_entry = entry;
+        }
+        journal.entries.push_back(std::move(entry));
+    }
+    return journal;
+}
+
+}  // namespace vorn

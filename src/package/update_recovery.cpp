@@ -1,0 +1,214 @@
+#include "package/update_recovery.h"
+
+#include "package/entry_query.h"
+#include "package/swap_journal.h"
+#include "platform/file_lock.h"
+#include "platform/read_whole_file.h"
+#include "platform/remove_tree.h"
+#include "platform/text.h"
+
+#include <cstdio>
+#include <optional>
+#include <system_error>
+
+namespace vorn {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool remove_file(const fs::path& path) {
+    std::error_code error;
+    fs::remove(path, error);
+    return !error;
+}
+
+bool remove_markers(const fs::path& update, const RecoveryStepGate& gate) {
+    const bool journal_removed = (!gate || gate()) && remove_file(update / "swap.journal");
+    return journal_removed && (!gate || gate()) && remove_file(update / "swap.done");
+}
+
+class Recovery {
+public:
+    Recovery(const fs::path& root, const fs::path& launcher_file_name, const RecoveryStepGate& gate)
+        : root_(root),
+          update_(root / "update"),
+          previous_(update_ / "previous"),
+          staged_(update_ / "new" / "VORN-Cairn2"),
+          launcher_name_(launcher_file_name),
+          gate_(gate) {}
+
+    UpdateOutcome run() {
+        const fs::path journal_file = update_ / "swap.journal";
+        const fs::path done_file = update_ / "swap.done";
+        // Without the lock: it only decides whether the lock is needed. A failed query counts as
+        // something there.
+        if (query_entry(journal_file) == EntryState::absent && query_entry(done_file) == EntryState::absent) {
+            return UpdateOutcome::clean;
+        }
+        std::error_code error;
+        const FileLock lock = FileLock::open_exclusive(update_ / "swap.lock", error);
+        if (!lock.valid()) {
+            return UpdateOutcome::failed;  // a working launcher or a swap holds it
+        }
+        const EntryState journal_state = query_entry(journal_file);
+        if (journal_state == EntryState::unknown) {
+            return UpdateOutcome::failed;
+        }
+        if (journal_state == EntryState::absent) {
+            return remove_markers(update_, gate_) ? UpdateOutcome::clean : UpdateOutcome::failed;
+        }
+        const std::optional<SwapJournal> journal =
+            parse_swap_journal(read_whole_file(journal_file), path_to_utf8(launcher_name_));
+        if (!journal) {
+            return UpdateOutcome::failed;
+        }
+        journal_ = &*journal;
+        const EntryState done_state = query_entry(done_file);
+        if (done_state == EntryState::unknown) {
+            return UpdateOutcome::failed;
+        }
+        if (done_state == EntryState::absent) {
+            return roll_back();
+        }
+        if (!journal->launcher_entry) {
+            return complete(false);
+        }
+        return finish_with_launcher_entry(done_file);
+    }
+
+private:
+    bool allowed() const { return !gate_ || gate_(); }
+
+    fs::path in_root(const std::string& name) const { return root_ / path_from_utf8(name); }
+    fs::path in_previous(const std::string& name) const { return previous_ / path_from_utf8(name); }
+
+    // swap.done is there and the journal names the launcher's file: did the new one take its place?
+    UpdateOutcome finish_with_launcher_entry(const fs::path& done_file) {
+        const fs::path staged_launcher = staged_ / launcher_name_;
+        const fs::path root_launcher = root_ / launcher_name_;
+        if (query_target(staged_) != EntryState::folder) {
+            return UpdateOutcome::failed;
+        }
+        const EntryState staged_state = query_entry(staged_launcher);
+        if (staged_state == EntryState::unknown) {
+            return UpdateOutcome::failed;
+        }
+        if (staged_state == EntryState::absent) {
+            return query_target(root_launcher) == EntryState::regular_file ? complete(false) : UpdateOutcome::failed;
+        }
+        if (query_target(staged_launcher) != EntryState::regular_file) {
+            return UpdateOutcome::failed;
+        }
+        const EntryState root_state = query_entry(root_launcher);
+        if (root_state == EntryState::unknown) {
+            return UpdateOutcome::failed;
+        }
+        if (root_state == EntryState::absent) {
+            std::error_code error;
+            if (!allowed()) {
+                return UpdateOutcome::failed;
+            }
+            fs::rename(staged_launcher, root_launcher, error);
+            if (error || query_target(root_launcher) != EntryState::regular_file) {
+                return UpdateOutcome::failed;
+            }
+            return complete(true);
+        }
+        // The old launcher is still in place although the swap wrote done: undo the swap.
+        if (!can_undo_unswapped_launcher()) {
+            return UpdateOutcome::failed;
+        }
+        if (!allowed() || !remove_file(done_file)) {
+            return UpdateOutcome::failed;
+        }
+        if (query_target(root_launcher) != EntryState::regular_file) {
+            return UpdateOutcome::failed;
+        }
+        return roll_back();
+    }
+
+    bool can_undo_unswapped_launcher() const {
+        if (!journal_->launcher_entry->existed || query_entry(previous_ / launcher_name_) != EntryState::absent) {
+            return false;
+        }
+        for (const JournalEntry& entry : journal_->entries) {
+            if (entry.existed && path_from_utf8(entry.name) != launcher_name_ &&
+                !entry_exists(query_entry(in_previous(entry.name)))) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Whatever is in the root under a journal name goes; the old version comes back from previous.
+    UpdateOutcome roll_back() {
+        for (const JournalEntry& entry : journal_->entries) {
+            if (!roll_back_entry(entry)) {
+                return UpdateOutcome::failed;
+            }
+        }
+        if (!remove_markers(update_, gate_)) {
+            return UpdateOutcome::failed;
+        }
+        std::fputs("VORN-Cairn2: an interrupted update was rolled back\n", stderr);
+        std::fflush(stderr);
+        return UpdateOutcome::clean;
+    }
+
+    bool roll_back_entry(const JournalEntry& entry) {
+        const fs::path current = in_root(entry.name);
+        std::error_code error;
+        if (!entry.existed) {
+            if (!allowed()) {
+                return false;
+            }
+            remove_tree(current, error);
+            return !error;
+        }
+        const fs::path saved = in_previous(entry.name);
+        const EntryState saved_state = query_entry(saved);
+        if (saved_state == EntryState::unknown) {
+            return false;
+        }
+        if (saved_state == EntryState::absent) {
+            return entry_exists(query_entry(current));  // never moved, or already restored
+        }
+        if (!allowed()) {
+            return false;
+        }
+        remove_tree(current, error);
+        if (error || !allowed()) {
+            return false;
+        }
+        fs::rename(saved, current, error);
+        return !error;
+    }
+
+    UpdateOutcome complete(bool launcher_replaced) {
+        if (!remove_markers(update_, gate_)) {
+            return UpdateOutcome::failed;
+        }
+        std::fputs("VORN-Cairn2: an interrupted update was completed\n", stderr);
+        std::fflush(stderr);
+        return launcher_replaced ? UpdateOutcome::restart : UpdateOutcome::clean;
+    }
+
+    fs::path root_;
+    fs::path update_;
+    fs::path previous_;
+    fs::path staged_;
+    fs::path launcher_name_;
+    const RecoveryStepGate& gate_;
+    const SwapJournal* journal_ = nullptr;
+};
+
+}  // namespace
+
+UpdateOutcome finish_interrupted_update(const fs::path& root, const fs::path& launcher_file_name,
+                                        const RecoveryStepGate& gate) {
+    return Recovery(root, launcher_file_name, gate).run();
+}
+
+bool remove_swap_markers(const fs::path& update_folder) { return remove_markers(update_folder, {}); }
+
+}  // namespace vorn

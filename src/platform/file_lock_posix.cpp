@@ -1,0 +1,45 @@
+#include "platform/file_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace vorn {
+namespace {
+
+// O_CLOEXEC keeps the lock out of every child: only this process holds it.
+std::intptr_t open_locked(const std::filesystem::path& path, int access, int operation, std::error_code& error) {
+    const int fd = ::open(path.c_str(), access | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error.assign(errno, std::generic_category());
+        return -1;
+    }
+    if (::flock(fd, operation | LOCK_NB) != 0) {
+        error.assign(errno, std::generic_category());
+        ::close(fd);
+        return -1;
+    }
+    error.clear();
+    return fd;
+}
+
+}  // namespace
+
+FileLock FileLock::open_shared(const std::filesystem::path& path, std::error_code& error) {
+    return FileLock(open_locked(path, O_RDONLY, LOCK_SH, error));
+}
+
+FileLock FileLock::open_exclusive(const std::filesystem::path& path, std::error_code& error) {
+    return FileLock(open_locked(path, O_RDWR, LOCK_EX, error));
+}
+
+void FileLock::release() {
+    if (valid()) {
+        ::close(static_cast<int>(std::exchange(handle_, kNone)));
+    }
+}
+
+}  // namespace vorn

@@ -1,0 +1,117 @@
+#include "package/build_key.h"
+#include "package/fallback_build.h"
+#include "package/ready_build.h"
+
+#include "package_fixture.h"
+#include "platform/text.h"
+
+namespace vorn {
+namespace {
+
+const std::string kKey(64, 'k');
+const std::string kOldKey(64, 'o');
+
+class BuildRecords : public testing_support::PackageTest {
+protected:
+    BuildRecords() {
+        auto& state = launcher_state();
+        state.install_path = root() / "install";
+        state.exe_path = state.install_path / "VORN-Cairn2.exe";
+        state.game_cache_path = root() / path_from_utf8(
+                                             "c\xC3\xA1\xC4\x8D"
+                                             "he");
+        state.build_key = kKey;
+    }
+
+    std::filesystem::path cache(const std::string& relative) const {
+        return launcher_state().game_cache_path / path_from_utf8(relative);
+    }
+
+    void write_record(const std::string& key, const std::string& exe, const std::string& exe_bytes,
+                      const std::string& previous = "") {
+        write_file(cache("current.json"), "{\"buildKey\":\"" + key + "\",\"exe\":\"" + exe +
+                                              "\",\"exeBytes\":" + exe_bytes + ",\"previous\":\"" + previous + "\"}\n");
+    }
+};
+
+TEST_F(BuildRecords, CacheRelativePathJoinsOnlyPathsThatStayInBuilds) {
+    EXPECT_EQ(cache_relative_path("builds/a/game.exe"), cache("builds/a/game.exe"));
+    EXPECT_EQ(cache_relative_path("builds/\xC3\xA9/g.exe"), cache("builds/\xC3\xA9/g.exe"));
+    for (const char* rejected :
+         {"builds/../x.exe", "builds/a..b/game.exe", "C:/x.exe", "builds/C:x.exe", "builds\\\\a.exe", "builds\\a.exe",
+          "game.exe", "/builds/x.exe", "builds", "", "Builds/x.exe", "../builds/x.exe", "builds/a/.."}) {
+        EXPECT_TRUE(cache_relative_path(rejected).empty()) << rejected;
+    }
+}
+
+TEST_F(BuildRecords, ABuildIsReadyOnlyWithTheKeyAndTheExactSize) {
+    write_file(cache("builds/a/game.exe"), "12345");
+    write_record(kKey, "builds/a/game.exe", "5");
+    EXPECT_EQ(find_ready_build(), cache("builds/a/game.exe"));
+
+    write_record(kOldKey, "builds/a/game.exe", "5");
+    EXPECT_TRUE(find_ready_build().empty()) << "another package's build";
+
+    for (const char* size : {"4", "6", "05", "0"}) {
+        write_record(kKey, "builds/a/game.exe", size);
+        EXPECT_TRUE(find_ready_build().empty()) << size;
+    }
+    for (const char* exe : {"builds/../x.exe", "C:/x.exe", "builds\\\\a.exe", "game.exe", "builds/a"}) {
+        write_record(kKey, exe, "5");
+        EXPECT_TRUE(find_ready_build().empty()) << exe;
+    }
+    write_file(cache("builds/a/empty.exe"), "");
+    write_record(kKey, "builds/a/empty.exe", "0");
+    EXPECT_TRUE(find_ready_build().empty()) << "an empty executable";
+
+    write_file(cache("current.json"), "{\"buildKey\":\"" + kKey + "\",\"exe\":\"builds/a/game.exe\"}");
+    EXPECT_TRUE(find_ready_build().empty()) << "a record that does not read";
+}
+
+TEST_F(BuildRecords, TheFallbackIsTheRecordedBuildOfAnEarlierPackage) {
+    EXPECT_TRUE(find_fallback_build({}).empty());
+    write_file(cache("builds/old/game.exe"), "123");
+    write_record(kOldKey, "builds/old/game.exe", "3");
+    EXPECT_TRUE(find_ready_build().empty());
+    EXPECT_EQ(find_fallback_build({}), cache("builds/old/game.exe"));
+    EXPECT_TRUE(find_fallback_build(cache("builds/old/game.exe")).empty()) << "the excluded path is not offered";
+}
+
+TEST_F(BuildRecords, TheFallbackLooksInThePreviousBuildUnderTheSameName) {
+    write_file(cache("builds/new/game.exe"), "12");  // damaged: one byte short
+    write_file(cache("builds/old/game.exe"), "old");
+    write_record(kKey, "builds/new/game.exe", "3", "builds/old");
+    EXPECT_EQ(find_fallback_build({}), cache("builds/old/game.exe"));
+    // Also when the recorded one is fine but excluded.
+    write_record(kKey, "builds/new/game.exe", "2", "builds/old");
+    EXPECT_EQ(find_fallback_build(cache("builds/new/game.exe")), cache("builds/old/game.exe"));
+    // A rejected exe leaves the previous folder itself, which is no file.
+    write_record(kKey, "builds/../game.exe", "3", "builds/old");
+    EXPECT_TRUE(find_fallback_build({}).empty());
+    write_record(kKey, "builds/new/game.exe", "3", "../builds/old");
+    EXPECT_TRUE(find_fallback_build({}).empty());
+}
+
+TEST_F(BuildRecords, TheFallbackOfAPackageWithoutBuilderIsTheOldLauncherFile) {
+    const std::filesystem::path previous = launcher_state().install_path / "update" / "previous";
+    write_file(previous / "VORN-Cairn2.exe", "old game");
+    EXPECT_EQ(find_fallback_build({}), previous / "VORN-Cairn2.exe");
+    make_folder(previous / "builder");
+    EXPECT_TRUE(find_fallback_build({}).empty());
+}
+
+TEST_F(BuildRecords, TheBuildKeyMustBeExactly64Bytes) {
+    const std::filesystem::path contract = launcher_state().install_path / "builder" / "contract.json";
+    EXPECT_FALSE(read_build_key()) << "missing contract";
+    EXPECT_EQ(launcher_state().build_key, "");
+    for (const std::size_t length : {std::size_t{0}, std::size_t{63}, std::size_t{64}, std::size_t{65}}) {
+        const std::string text = "{\"buildId\":\"1.2\",\"buildKey\":\"" + std::string(length, '\xC3') + "\"}";
+        write_file(contract, text);
+        EXPECT_EQ(read_build_key(), length == 64) << length;
+        EXPECT_EQ(launcher_state().contract_text, text);
+        EXPECT_EQ(launcher_state().build_key.size(), length);
+    }
+}
+
+}  // namespace
+}  // namespace vorn

@@ -1,0 +1,54 @@
+#include "package/data_folder.h"
+
+#include "package_fixture.h"
+#include "platform/text.h"
+
+namespace vorn {
+namespace {
+
+using DataFolder = testing_support::PackageTest;
+
+TEST_F(DataFolder, IsTheInstallFolderWhenItCanBeWritten) {
+    launcher_state().install_path = root() / "install";  // created by the choice
+    EXPECT_EQ(choose_data_folder(), root() / "install");
+    EXPECT_TRUE(std::filesystem::is_directory(root() / "install"));
+    EXPECT_FALSE(std::filesystem::exists(root() / "install" / ".vorn-write-test"));
+}
+
+TEST_F(DataFolder, TakesTheDataDirOptionWithoutAWriteTest) {
+    write_file(root() / "file", "x");
+    launcher_state().install_path = root() / "install";
+    launcher_state().data_dir_option = path_to_utf8(root() / path_from_utf8("chosen \xC3\xA4"));
+    EXPECT_EQ(choose_data_folder(), root() / path_from_utf8("chosen \xC3\xA4"));
+    EXPECT_FALSE(std::filesystem::exists(root() / "install"));
+}
+
+// A regular file where a parent folder should be makes the install folder impossible to create
+// or write, whoever runs the test.
+TEST_F(DataFolder, MovesToTheLocalApplicationDataWhenTheInstallFolderCannotBeWritten) {
+    write_file(root() / "file", "x");
+    launcher_state().install_path = root() / "file" / "install";
+    set_env("LOCALAPPDATA", path_to_utf8(root() / "local"));
+    EXPECT_EQ(choose_data_folder(), root() / "local" / "VORN-Cairn2");
+
+    // Without it the fallback is still one fixed absolute folder.
+    set_env("LOCALAPPDATA", std::nullopt);
+    const std::filesystem::path fallback = choose_data_folder();
+    EXPECT_TRUE(fallback.is_absolute()) << fallback;
+    EXPECT_EQ(fallback.filename(), "VORN-Cairn2");
+}
+
+TEST_F(DataFolder, ReportsAnUnwritableFolderWithTheSystemsText) {
+    launcher_state().windows_suppressed = true;
+    const std::error_code error = std::make_error_code(std::errc::permission_denied);
+    ::testing::internal::CaptureStderr();
+    report_unwritable_folder(root() / "game-cache", error);
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(printed, "VORN-Cairn2: Cannot write to the folder " + path_to_utf8(root() / "game-cache") + " (" +
+                           error.message() +
+                           ").\n\nMove VORN-Cairn2 to a folder you can write to, or start it with --data-dir "
+                           "<folder>.\n");
+}
+
+}  // namespace
+}  // namespace vorn
