@@ -24,6 +24,10 @@ public:
     // while any other handle to it is open anywhere.
     static FileLock open_exclusive(const std::filesystem::path& path, std::error_code& error);
 
+    // Whether an open_* failure means that another handle holds the file (a sharing violation
+    // on Windows, a conflicting flock on POSIX) rather than that it cannot be opened at all.
+    static bool held_elsewhere(const std::error_code& error);
+
     [[nodiscard]] bool valid() const { return handle_ != kNone; }
     void release();
 

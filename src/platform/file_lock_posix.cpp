@@ -36,6 +36,10 @@ FileLock FileLock::open_exclusive(const std::filesystem::path& path, std::error_
     return FileLock(open_locked(path, O_RDWR, LOCK_EX, error));
 }
 
+bool FileLock::held_elsewhere(const std::error_code& error) {
+    return error == std::errc::operation_would_block || error == std::errc::resource_unavailable_try_again;
+}
+
 void FileLock::release() {
     if (valid()) {
         ::close(static_cast<int>(std::exchange(handle_, kNone)));

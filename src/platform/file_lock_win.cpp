@@ -41,6 +41,11 @@ FileLock FileLock::open_exclusive(const std::filesystem::path& path, std::error_
     return FileLock(open_locked(path, GENERIC_READ | GENERIC_WRITE, 0, error));
 }
 
+bool FileLock::held_elsewhere(const std::error_code& error) {
+    return error.category() == std::system_category() &&
+           (error.value() == ERROR_SHARING_VIOLATION || error.value() == ERROR_LOCK_VIOLATION);
+}
+
 void FileLock::release() {
     if (valid()) {
         CloseHandle(reinterpret_cast<HANDLE>(std::exchange(handle_, kNone)));
