@@ -12,6 +12,9 @@ namespace vorn {
 int ask_choice(const std::string& title, const std::string& text, const std::vector<std::string>& buttons,
                int default_choice);
 
+// report_error's dialog: the message alone under the caption, with a single "Quit" button.
+void show_error_dialog(const std::string& message);
+
 // Lets the player pick a disc image file; returns its path as UTF-8, or "" when cancelled.
 std::string choose_disc_image();
 

@@ -1,0 +1,8 @@
+#include "platform/terminal_ui.h"
+
+namespace vorn {
+
+// Windows shows the progress window and the dialogs themselves, never a terminal presentation.
+TerminalUi* terminal_ui() { return nullptr; }
+
+}  // namespace vorn

@@ -1,0 +1,81 @@
+#include "platform/win/dialogs.h"
+#include "platform/win/gdi.h"
+#include "platform/win/wide.h"
+#include "platform/win/windows_api.h"
+
+#include <commctrl.h>
+
+#include <vector>
+
+namespace vorn::win {
+namespace {
+
+using TaskDialogIndirectFunction = decltype(&TaskDialogIndirect);
+
+// TaskDialogIndirect exists only in common controls version 6, which the executable's manifest
+// selects; without it (a program without the manifest) the caller falls back to a message box.
+TaskDialogIndirectFunction task_dialog_function() {
+    const HMODULE common_controls = GetModuleHandleW(L"comctl32.dll");
+    if (common_controls == nullptr) {
+        return nullptr;
+    }
+    return reinterpret_cast<TaskDialogIndirectFunction>(
+        reinterpret_cast<void (*)()>(GetProcAddress(common_controls, "TaskDialogIndirect")));
+}
+
+}  // namespace
+
+PixelSize measure_message_text(std::string_view text, int width, unsigned dpi) {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    if (!SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0, dpi)) {
+        SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
+    }
+    const Font font(CreateFontIndirectW(&metrics.lfMessageFont));
+    const MeasuringContext dc(nullptr, font.get());
+    const std::wstring wide = widen(text);
+    RECT rect{0, 0, width, 0};
+    DrawTextW(dc.get(), wide.c_str(), static_cast<int>(wide.size()), &rect, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+int show_task_dialog(const TaskDialogRequest& request) {
+    const TaskDialogIndirectFunction task_dialog = task_dialog_function();
+    if (task_dialog == nullptr) {
+        return -1;
+    }
+    std::vector<std::wstring> labels;
+    labels.reserve(request.buttons.size());
+    std::vector<TASKDIALOG_BUTTON> buttons;
+    for (std::size_t i = 0; i < request.buttons.size(); ++i) {
+        labels.push_back(widen(request.buttons[i]));
+        buttons.push_back({static_cast<int>(100 + i), labels.back().c_str()});
+    }
+    const std::wstring instruction = widen(request.instruction);
+    const std::wstring text = widen(request.text);
+
+    TASKDIALOGCONFIG config{};
+    config.cbSize = sizeof(config);
+    config.hwndParent = static_cast<HWND>(request.owner);
+    config.hInstance = GetModuleHandleW(nullptr);
+    config.dwFlags = TDF_POSITION_RELATIVE_TO_WINDOW | TDF_ALLOW_DIALOG_CANCELLATION;
+    config.pszWindowTitle = L"VORN-Cairn2";
+    config.pszMainInstruction = instruction.empty() ? nullptr : instruction.c_str();
+    config.pszContent = text.c_str();
+    config.cButtons = static_cast<UINT>(buttons.size());
+    config.pButtons = buttons.empty() ? nullptr : buttons.data();
+    config.nDefaultButton = 100;
+    config.cxWidth = static_cast<UINT>(request.width_units > 0 ? request.width_units : 0);
+
+    int pressed = 0;
+    if (FAILED(task_dialog(&config, &pressed, nullptr, nullptr))) {
+        return -1;
+    }
+    return pressed;
+}
+
+void show_message_box(WindowRef owner, std::string_view text) {
+    MessageBoxW(static_cast<HWND>(owner), widen(text).c_str(), L"VORN-Cairn2", MB_ICONINFORMATION | MB_OK);
+}
+
+}  // namespace vorn::win

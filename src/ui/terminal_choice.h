@@ -1,0 +1,33 @@
+#pragma once
+// ask_choice and choose_disc_image on a terminal: the text with numbered buttons and a prompt,
+// and a prompt for a path.
+#include "platform/terminal_ui.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorn {
+
+// The question as written to the terminal, ending in the prompt.
+std::string terminal_question(const std::string& title, const std::string& text,
+                              const std::vector<std::string>& buttons, int default_choice, int columns);
+
+// What an answer line means: a button by its number or its label (letters folded), the default
+// for an empty line, nothing for anything else.
+enum class AnswerKind { button, use_default, invalid };
+struct ParsedAnswer {
+    AnswerKind kind = AnswerKind::invalid;
+    int index = -1;
+};
+ParsedAnswer parse_terminal_answer(std::string_view line, const std::vector<std::string>& buttons);
+
+int ask_choice_on_terminal(TerminalUi& terminal, const std::string& title, const std::string& text,
+                           const std::vector<std::string>& buttons, int default_choice);
+
+// The path typed at the prompt, asked again until it names an existing file; "" for an empty
+// answer or the end of input.
+std::string choose_disc_image_on_terminal(TerminalUi& terminal);
+
+}  // namespace vorn

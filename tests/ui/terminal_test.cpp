@@ -1,0 +1,162 @@
+#include "ui/terminal_choice.h"
+#include "ui/terminal_progress.h"
+#include "ui/terminal_text.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace vorn {
+namespace {
+
+class ScriptedTerminal final : public TerminalUi {
+public:
+    explicit ScriptedTerminal(std::deque<std::optional<std::string>> answers) : answers_(std::move(answers)) {}
+    int columns() override { return 40; }
+    void write(std::string_view text) override { written += text; }
+    void catch_interrupts(bool) override {}
+    bool take_interrupt() override { return false; }
+    bool can_read() override { return true; }
+    std::optional<std::string> read_line() override {
+        if (answers_.empty()) {
+            return std::nullopt;
+        }
+        std::optional<std::string> answer = answers_.front();
+        answers_.pop_front();
+        return answer;
+    }
+
+    std::string written;
+
+private:
+    std::deque<std::optional<std::string>> answers_;
+};
+
+TEST(WrapForTerminal, WordsLineBreaksAndLongWords) {
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(wrap_for_terminal("one two three four", 9), (Lines{"one two", "three", "four"}));
+    EXPECT_EQ(wrap_for_terminal("a\nb\r\n\nc", 9), (Lines{"a", "b", "", "c"}));
+    EXPECT_EQ(wrap_for_terminal("", 9), (Lines{""}));
+    EXPECT_EQ(wrap_for_terminal("go abcdefghijklmnopq", 8), (Lines{"go", "abcdefgh", "ijklmnop", "q"}));
+    // Characters, not bytes, fill a line.
+    EXPECT_EQ(wrap_for_terminal("\xc3\xa9\xc3\xa9\xc3\xa9 x", 5), (Lines{"\xc3\xa9\xc3\xa9\xc3\xa9 x"}));
+}
+
+TEST(ProgressBlockLines, TextsBarAndHint) {
+    ProgressState state;
+    state.title = "Preparing the game (first time only)";
+    state.intro = "Your copy of the game is being converted.";
+    state.label = "Extracting files";
+    state.time_left = "About 2 minutes left";
+    state.fraction = 0.4567;
+    const std::vector<std::string> lines = progress_block_lines(state, 41, 0);
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[0], "Preparing the game (first time only)");
+    EXPECT_EQ(lines[1], "Your copy of the game is being");
+    EXPECT_EQ(lines[2], "converted.");
+    EXPECT_EQ(lines[3], "Extracting files");
+    EXPECT_EQ(lines[4], "[###############------------------]  45%");
+    EXPECT_EQ(lines[5], "About 2 minutes left");
+    EXPECT_EQ(lines[6], "Ctrl+C: Cancel");
+
+    state.fraction = -1.0;  // indeterminate: a marker that moves with the tick
+    EXPECT_EQ(progress_block_lines(state, 41, 0)[4], "[<=>                              ]");
+    EXPECT_EQ(progress_block_lines(state, 41, 2)[4], "[  <=>                            ]");
+    state.fraction = 1.0;
+    EXPECT_EQ(progress_block_lines(state, 41, 0)[4], "[#################################] 100%");
+}
+
+TEST(TerminalProgress, RedrawsInPlace) {
+    ScriptedTerminal terminal({});
+    ProgressState state;
+    state.title = "T";
+    TerminalProgress progress;
+    progress.draw(terminal, state);
+    EXPECT_EQ(terminal.written.find('\x1b'), std::string::npos);  // the first block is simply written
+    terminal.written.clear();
+    state.label = "Next step";
+    progress.draw(terminal, state);
+    // Up over the six lines drawn before, cleared, and drawn again.
+    EXPECT_EQ(terminal.written.rfind("\r\x1b[6A\x1b[J", 0), 0u);
+    EXPECT_NE(terminal.written.find("Next step\n"), std::string::npos);
+    terminal.written.clear();
+    progress.forget();
+    progress.draw(terminal, state);
+    EXPECT_EQ(terminal.written.find('\x1b'), std::string::npos);
+}
+
+TEST(ParseTerminalAnswer, NumbersLabelsAndTheRest) {
+    const std::vector<std::string> buttons = {"Search again", "Browse...", "Quit"};
+    struct Case {
+        const char* line;
+        AnswerKind kind;
+        int index;
+    };
+    const Case cases[] = {
+        {"1", AnswerKind::button, 0},
+        {" 3 ", AnswerKind::button, 2},
+        {"quit", AnswerKind::button, 2},
+        {"Browse...\r", AnswerKind::button, 1},
+        {"", AnswerKind::use_default, -1},
+        {"  ", AnswerKind::use_default, -1},
+        {"0", AnswerKind::invalid, -1},
+        {"4", AnswerKind::invalid, -1},
+        {"2x", AnswerKind::invalid, -1},
+        {"-1", AnswerKind::invalid, -1},
+        {"99999999999", AnswerKind::invalid, -1},
+    };
+    for (const Case& c : cases) {
+        const ParsedAnswer answer = parse_terminal_answer(c.line, buttons);
+        EXPECT_EQ(answer.kind, c.kind) << c.line;
+        EXPECT_EQ(answer.index, c.index) << c.line;
+    }
+}
+
+TEST(TerminalQuestion, NumberedButtonsAndTheDefault) {
+    EXPECT_EQ(terminal_question("VORN-Cairn2", "Could not find it.", {"Search again", "Quit"}, 1, 80),
+              "\nCould not find it.\n\n  1) Search again\n  2) Quit\nChoose 1-2 [2]: ");
+    EXPECT_EQ(terminal_question("Heading", "Text", {"OK"}, -1, 80), "\nHeading\n\nText\n\n  1) OK\nChoose 1-1: ");
+    EXPECT_EQ(terminal_question("VORN-Cairn2", "Just this.", {}, 0, 80), "\nJust this.\n");
+}
+
+TEST(AskChoiceOnTerminal, AnswersEmptyLinesAndEndOfInput) {
+    const std::vector<std::string> buttons = {"A", "B", "C"};
+    ScriptedTerminal picks({"2"});
+    EXPECT_EQ(ask_choice_on_terminal(picks, "VORN-Cairn2", "Pick", buttons, 0), 1);
+
+    ScriptedTerminal retries({"nonsense", "c"});
+    EXPECT_EQ(ask_choice_on_terminal(retries, "VORN-Cairn2", "Pick", buttons, 0), 2);
+    EXPECT_NE(retries.written.find("Please answer with a number from 1 to 3: "), std::string::npos);
+
+    ScriptedTerminal empty({""});
+    EXPECT_EQ(ask_choice_on_terminal(empty, "VORN-Cairn2", "Pick", buttons, 1), 1);
+
+    ScriptedTerminal ended({std::nullopt});
+    EXPECT_EQ(ask_choice_on_terminal(ended, "VORN-Cairn2", "Pick", buttons, 2), 2);
+
+    ScriptedTerminal none({});
+    EXPECT_EQ(ask_choice_on_terminal(none, "VORN-Cairn2", "Only a note", {}, 5), 5);
+    EXPECT_NE(none.written.find("Only a note"), std::string::npos);
+}
+
+TEST(ChooseDiscImageOnTerminal, ExistingFileOrNothing) {
+    const std::string existing = ::testing::TempDir() + "vorn-ui-disc.iso";
+    FILE* file = std::fopen(existing.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+
+    ScriptedTerminal picks({"/no/such/file.iso", "  " + existing + " "});
+    EXPECT_EQ(choose_disc_image_on_terminal(picks), existing);
+    EXPECT_NE(picks.written.find("VORN-Cairn2: select your Ornath Warden (USA, SCUS-93016) disc image"),
+              std::string::npos);
+    EXPECT_NE(picks.written.find("No such file. Path: "), std::string::npos);
+
+    ScriptedTerminal cancels({""});
+    EXPECT_EQ(choose_disc_image_on_terminal(cancels), "");
+    ScriptedTerminal ended({});
+    EXPECT_EQ(choose_disc_image_on_terminal(ended), "");
+    std::remove(existing.c_str());
+}
+
+}  // namespace
+}  // namespace vorn
