@@ -1,0 +1,220 @@
+#include "disc/chd_image.h"
+
+#include "disc/disc_reader.h"
+#include "disc/frame_layout.h"
+
+#include <algorithm>
+#include <cstring>
+#include <system_error>
+#include <vector>
+
+namespace vorn {
+namespace {
+
+constexpr std::uint64_t kCacheBudget = 64ull << 20;
+constexpr std::uint64_t kMinimumCacheEntries = 64;
+constexpr std::uint64_t kReadAheadBudget = 2ull << 20;
+constexpr std::uint64_t kMinimumReadAheadHunks = 8;
+
+}  // namespace
+
+ChdImage::ChdHandle ChdImage::open_handle(const std::string& path) {
+    chd_file* chd = nullptr;
+    if (chd_open(path.c_str(), CHD_OPEN_READ, nullptr, &chd) != CHDERR_NONE) {
+        return nullptr;
+    }
+    return ChdHandle(chd);
+}
+
+bool ChdImage::open(const std::string& path, bool with_read_ahead) {
+    close();
+    main_ = open_handle(path);
+    if (!main_) {
+        return false;
+    }
+    const chd_header& header = *chd_get_header(main_.get());
+    const FrameLayout layout = chd_frame_layout(main_.get());
+    // Every sector is copied as 2048 bytes at its frame's user-data offset, so a frame too
+    // small for that (a hard-disk image's 512-byte units) would read past the hunk's data.
+    if (header.hunkbytes == 0 || layout.frame_size == 0 || header.hunkbytes % layout.frame_size != 0 ||
+        layout.frame_size < layout.user_data_offset + kDiscSectorSize) {
+        main_.reset();
+        return false;
+    }
+    hunk_size_ = header.hunkbytes;
+    frame_size_ = layout.frame_size;
+    user_data_offset_ = layout.user_data_offset;
+    sectors_per_hunk_ = hunk_size_ / frame_size_;
+    total_sectors_ = static_cast<std::uint32_t>(header.logicalbytes / frame_size_);
+    total_hunks_ = header.hunkcount;
+    cache_.set_capacity(std::max(kMinimumCacheEntries, kCacheBudget / hunk_size_));
+    if (with_read_ahead) {
+        start_workers(path);
+    }
+    return true;
+}
+
+void ChdImage::start_workers(const std::string& path) {
+    // A missing worker is not an error: the reading thread decodes what no worker did.
+    for (std::size_t i = 0; i < workers_.size(); ++i) {
+        worker_handles_[i] = open_handle(path);
+        if (!worker_handles_[i]) {
+            return;
+        }
+        try {
+            workers_[i] = std::thread(&ChdImage::worker_loop, this, worker_handles_[i].get());
+        } catch (const std::system_error&) {
+            worker_handles_[i].reset();
+            return;
+        }
+    }
+}
+
+void ChdImage::close() {
+    {
+        std::lock_guard lock(cache_lock_);
+        stop_ = true;
+    }
+    cache_changed_.notify_all();
+    for (std::thread& worker : workers_) {
+        if (worker.joinable()) {
+            worker.join();
+        }
+    }
+    {
+        std::lock_guard lock(cache_lock_);
+        stop_ = false;
+        queue_.clear();
+        last_queued_hunk_ = 0;
+        cache_.clear();
+    }
+    main_.reset();
+    for (ChdHandle& handle : worker_handles_) {
+        handle.reset();
+    }
+}
+
+void ChdImage::worker_loop(chd_file* chd) {
+    std::vector<std::byte> buffer(hunk_size_);
+    std::unique_lock lock(cache_lock_);
+    for (;;) {
+        cache_changed_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+        if (stop_) {
+            return;
+        }
+        const std::uint32_t hunk = queue_.front();
+        queue_.pop_front();
+        if (cache_.find(hunk) != nullptr) {
+            continue;
+        }
+        cache_.insert_pending(hunk);
+        lock.unlock();
+        const bool decoded = chd_read(chd, hunk, buffer.data()) == CHDERR_NONE;
+        lock.lock();
+        if (CacheEntry* entry = cache_.find(hunk)) {
+            if (decoded) {
+                entry->data = buffer;
+                entry->ready = true;
+            } else {
+                // Left to an on-demand decode by the reader, which will report the failure.
+                cache_.remove(hunk);
+            }
+        }
+        cache_.evict_hunks();
+        cache_changed_.notify_all();
+    }
+}
+
+void ChdImage::schedule_read_ahead(std::uint32_t first_sector, std::uint32_t count) {
+    const std::uint64_t first_hunk = first_sector / sectors_per_hunk_;
+    const std::uint64_t last_hunk = (std::uint64_t{first_sector} + count - 1) / sectors_per_hunk_;
+    const std::uint64_t window = std::max(kMinimumReadAheadHunks, kReadAheadBudget / hunk_size_);
+    {
+        std::lock_guard lock(cache_lock_);
+        // Leaving the queued range (more than two windows back, or past its end) starts a new
+        // one at this read; the read's own first hunk is decoded on demand.
+        if (first_hunk + 2 * window < last_queued_hunk_ || first_hunk > std::uint64_t{last_queued_hunk_} + 1) {
+            queue_.clear();
+            last_queued_hunk_ = static_cast<std::uint32_t>(first_hunk);
+        }
+        if (total_hunks_ > 0) {
+            const std::uint64_t end = std::min<std::uint64_t>(last_hunk + window, total_hunks_ - 1);
+            for (std::uint64_t hunk = std::max<std::uint64_t>(first_hunk, last_queued_hunk_) + 1; hunk <= end; ++hunk) {
+                queue_.push_back(static_cast<std::uint32_t>(hunk));
+                last_queued_hunk_ = static_cast<std::uint32_t>(hunk);
+            }
+        }
+    }
+    cache_changed_.notify_all();
+}
+
+bool ChdImage::copy_sector(std::uint32_t sector, std::byte* out, ReadAheadCounters& counters) {
+    const std::uint32_t hunk = sector / sectors_per_hunk_;
+    const std::size_t position = std::size_t{sector % sectors_per_hunk_} * frame_size_ + user_data_offset_;
+    std::unique_lock lock(cache_lock_);
+    for (;;) {
+        CacheEntry* entry = cache_.find(hunk);
+        if (entry == nullptr) {
+            break;
+        }
+        if (entry->ready) {
+            cache_.touch(*entry);
+            std::memcpy(out, entry->data.data() + position, kDiscSectorSize);
+            ++counters.cache_hits;
+            return true;
+        }
+        cache_changed_.wait(lock);  // a worker is decoding it
+    }
+    cache_.insert_pending(hunk);
+    ++counters.on_demand_decodes;
+    lock.unlock();
+    std::vector<std::byte> buffer(hunk_size_);
+    const bool decoded = chd_read(main_.get(), hunk, buffer.data()) == CHDERR_NONE;
+    lock.lock();
+    CacheEntry* entry = cache_.find(hunk);
+    if (decoded) {
+        std::memcpy(out, buffer.data() + position, kDiscSectorSize);
+    }
+    if (entry != nullptr) {
+        if (decoded) {
+            entry->data = std::move(buffer);
+            entry->ready = true;
+        } else {
+            cache_.remove(hunk);  // a later read tries again
+        }
+    }
+    cache_.evict_hunks();
+    cache_changed_.notify_all();
+    return decoded;
+}
+
+bool ChdImage::read_sectors(std::uint32_t first_sector, std::uint32_t count, std::byte* out,
+                            ReadAheadCounters& counters) {
+    if (!is_open()) {
+        return false;
+    }
+    if (count > 0 && workers_[0].joinable()) {
+        schedule_read_ahead(first_sector, count);
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint64_t sector = std::uint64_t{first_sector} + i;
+        if (sector >= total_sectors_ ||
+            !copy_sector(static_cast<std::uint32_t>(sector), out + std::size_t{i} * kDiscSectorSize, counters)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+ReadAheadSnapshot ChdImage::read_ahead_snapshot() {
+    std::lock_guard lock(cache_lock_);
+    ReadAheadSnapshot snapshot;
+    snapshot.last_queued_hunk = last_queued_hunk_;
+    snapshot.queue = queue_;
+    snapshot.cached_entries = cache_.size();
+    snapshot.running_workers = static_cast<int>(
+        std::count_if(workers_.begin(), workers_.end(), [](const std::thread& t) { return t.joinable(); }));
+    return snapshot;
+}
+
+}  // namespace vorn

@@ -1,0 +1,87 @@
+#pragma once
+// An open CHD disc image: user-data sectors out of decoded hunks, with two read-ahead workers
+// that decode, each through its own handle, the hunks a sequential reader will want next.
+#include "chd/chd.h"
+#include "disc/hunk_cache.h"
+
+#include <array>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace vorn {
+
+// Process-long counters for the read-ahead statistics line.
+struct ReadAheadCounters {
+    std::uint64_t cache_hits = 0;         // sectors served from a ready entry
+    std::uint64_t on_demand_decodes = 0;  // hunks the reading thread decoded itself
+};
+
+// What the read-ahead machinery holds at one moment, for tests and diagnostics.
+struct ReadAheadSnapshot {
+    std::uint32_t last_queued_hunk = 0;
+    std::deque<std::uint32_t> queue;
+    std::size_t cached_entries = 0;
+    int running_workers = 0;
+};
+
+class ChdImage {
+public:
+    ChdImage() = default;
+    ChdImage(const ChdImage&) = delete;
+    ChdImage& operator=(const ChdImage&) = delete;
+    ~ChdImage() { close(); }
+
+    // Opens path (UTF-8), closing any image first. Refuses an image whose hunks do not hold
+    // whole frames or whose frames cannot hold the user data. Starts the workers when asked.
+    bool open(const std::string& path, bool with_read_ahead);
+    [[nodiscard]] bool is_open() const { return main_ != nullptr; }
+
+    // Copies count sectors from first_sector into out (count x 2048 bytes). Not to be called
+    // from two threads at once.
+    bool read_sectors(std::uint32_t first_sector, std::uint32_t count, std::byte* out, ReadAheadCounters& counters);
+
+    // Stops and joins the workers (each finishes its decode first), empties the cache and the
+    // queue and closes every handle.
+    void close();
+
+    ReadAheadSnapshot read_ahead_snapshot();
+
+private:
+    struct ChdCloser {
+        void operator()(chd_file* chd) const { chd_close(chd); }
+    };
+    using ChdHandle = std::unique_ptr<chd_file, ChdCloser>;
+
+    static ChdHandle open_handle(const std::string& path);
+    void start_workers(const std::string& path);
+    void worker_loop(chd_file* chd);
+    void schedule_read_ahead(std::uint32_t first_sector, std::uint32_t count);
+    bool copy_sector(std::uint32_t sector, std::byte* out, ReadAheadCounters& counters);
+
+    ChdHandle main_;  // used only by the thread that reads
+    std::array<ChdHandle, 2> worker_handles_;
+    std::array<std::thread, 2> workers_;
+
+    std::uint32_t hunk_size_ = 0;
+    std::uint32_t frame_size_ = 0;
+    std::uint32_t user_data_offset_ = 0;
+    std::uint32_t sectors_per_hunk_ = 0;
+    std::uint32_t total_sectors_ = 0;
+    std::uint32_t total_hunks_ = 0;
+
+    // Guards everything below; never held while a hunk decodes.
+    std::mutex cache_lock_;
+    std::condition_variable cache_changed_;  // every wake-up is a wake-all
+    HunkCache cache_;
+    std::deque<std::uint32_t> queue_;
+    std::uint32_t last_queued_hunk_ = 0;
+    bool stop_ = false;
+};
+
+}  // namespace vorn

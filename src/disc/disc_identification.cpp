@@ -1,0 +1,79 @@
+#include "disc/disc_identification.h"
+
+#include "disc/disc_files.h"
+#include "disc/disc_reader.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <string_view>
+
+namespace vorn {
+namespace {
+
+constexpr std::string_view kSupportedBootFile = "SCUS_930.16";
+
+// SCES_604.81 is shown as SCES-60481.
+std::string display_serial(std::string_view boot_file) {
+    std::string serial;
+    for (const char c : boot_file) {
+        if (c != '.') {
+            serial += c == '_' ? '-' : c;
+        }
+    }
+    return serial;
+}
+
+std::string what_the_disc_is(std::string_view boot_file) {
+    const std::string serial = display_serial(boot_file);
+    if (boot_file == "SCES_604.81") {
+        return "It is the European (PAL) release of Ornath Warden (" + serial + ").";
+    }
+    if (boot_file == "SCPS_172.39") {
+        return "It is the Japanese release of Ornath Warden (" + serial + ").";
+    }
+    const std::string_view prefix = boot_file.substr(0, 4);
+    const auto is_one_of = [prefix](std::initializer_list<std::string_view> prefixes) {
+        return std::find(prefixes.begin(), prefixes.end(), prefix) != prefixes.end();
+    };
+    if (is_one_of({"SCES", "SLES", "SCED"})) {
+        return "It is a European (PAL) PlayStation 2 disc (" + serial + ").";
+    }
+    if (is_one_of({"SCPS", "SLPS", "SLPM", "SCAJ", "SCKA", "SLKA"})) {
+        return "It is a Japanese or Asian PlayStation 2 disc (" + serial + ").";
+    }
+    return "It is a different PlayStation 2 game (" + serial + ").";
+}
+
+}  // namespace
+
+std::string disc_boot_file_name() {
+    std::string system_cnf;
+    if (!disc_read_file("SYSTEM.CNF", system_cnf)) {
+        return {};
+    }
+    static constexpr std::string_view kDevicePrefix = "cdrom0:\\";
+    const std::size_t prefix = system_cnf.find(kDevicePrefix);
+    if (prefix == std::string::npos) {
+        return {};
+    }
+    const std::size_t start = prefix + kDevicePrefix.size();
+    const std::size_t end = system_cnf.find_first_of(std::string_view(" ;\r\n"), start);
+    return system_cnf.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+bool disc_is_supported(const std::string& path) {
+    return disc_open(path) && disc_boot_file_name() == kSupportedBootFile;
+}
+
+std::string disc_wrong_disc_message() {
+    const std::string boot_file = disc_boot_file_name();
+    if (boot_file.empty()) {
+        return "The disc image looks incomplete or damaged. Its PlayStation 2 boot information could not be read. "
+               "Make the image again from your original disc and try again.";
+    }
+    return "That disc image is not the right one. " + what_the_disc_is(boot_file) +
+           "\n\nOnly Ornath Warden for PlayStation 2, North American release (SCUS-93016), works with VORN-Cairn2. "
+           "Other releases are not supported.";
+}
+
+}  // namespace vorn

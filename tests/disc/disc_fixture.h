@@ -1,0 +1,50 @@
+#pragma once
+// Where the disc tests find the images that make_disc_fixtures.sh made, and small helpers
+// around them.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+namespace vorn::test {
+
+inline std::string disc_fixture(std::string_view name) {
+    return std::string(VORN_DISC_FIXTURES "/") + std::string(name);
+}
+
+inline std::string file_bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void write_bytes(const std::filesystem::path& path, std::string_view bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// What make_disc_fixtures.sh writes into sector s of a file with that label.
+inline std::string pattern_sector(std::string_view label, std::uint32_t sector) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%.*s sector %08u ", static_cast<int>(label.size()), label.data(), sector);
+    std::string bytes;
+    while (bytes.size() < 2048) {
+        bytes += line;
+    }
+    bytes.resize(2048);
+    return bytes;
+}
+
+// A fresh, empty folder for one test.
+inline std::filesystem::path scratch_folder(std::string_view name) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "vorn-disc-tests" / name;
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+}  // namespace vorn::test

@@ -1,0 +1,63 @@
+#include "disc/disc_identification.h"
+
+#include "disc/disc_fixture.h"
+#include "disc/disc_reader.h"
+
+#include <gtest/gtest.h>
+
+namespace vorn {
+namespace {
+
+using test::disc_fixture;
+
+const std::string kDamaged =
+    "The disc image looks incomplete or damaged. Its PlayStation 2 boot information could not be read. Make the "
+    "image again from your original disc and try again.";
+
+std::string wrong_disc(const std::string& sentence) {
+    return "That disc image is not the right one. " + sentence +
+           "\n\nOnly Ornath Warden for PlayStation 2, North American release (SCUS-93016), works with VORN-Cairn2. "
+           "Other releases are not supported.";
+}
+
+TEST(DiscIdentification, TellsEachDiscWhatItIs) {
+    const struct {
+        const char* image;
+        const char* boot_file;
+        std::string message;
+    } cases[] = {
+        {"boot-lower-case.iso", "scus_930.16", wrong_disc("It is a different PlayStation 2 game (scus-93016).")},
+        {"boot-first-console.iso", "", kDamaged},
+        {"boot-european-release.iso", "SCES_604.81",
+         wrong_disc("It is the European (PAL) release of Ornath Warden (SCES-60481).")},
+        {"boot-japanese-release.iso", "SCPS_172.39",
+         wrong_disc("It is the Japanese release of Ornath Warden (SCPS-17239).")},
+        {"boot-european-disc.iso", "SLES_123.45",
+         wrong_disc("It is a European (PAL) PlayStation 2 disc (SLES-12345).")},
+        {"boot-asian-disc.iso", "SLPM_650.01",
+         wrong_disc("It is a Japanese or Asian PlayStation 2 disc (SLPM-65001).")},
+        {"boot-other-game.iso", "SLUS_201.23", wrong_disc("It is a different PlayStation 2 game (SLUS-20123).")},
+        {"boot-short-name.iso", "AB", wrong_disc("It is a different PlayStation 2 game (AB).")},
+        {"boot-plain-name.iso", "GAMEEXE", wrong_disc("It is a different PlayStation 2 game (GAMEEXE).")},
+        {"no-system-cnf.iso", "", kDamaged},
+        {"large.iso", "", kDamaged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.image);
+        EXPECT_FALSE(disc_is_supported(disc_fixture(c.image)));
+        EXPECT_EQ(disc_boot_file_name(), c.boot_file) << "the image stays open";
+        EXPECT_EQ(disc_wrong_disc_message(), c.message);
+    }
+    disc_close();
+}
+
+TEST(DiscIdentification, AcceptsOnlyTheSupportedRelease) {
+    EXPECT_TRUE(disc_is_supported(disc_fixture("sample.iso")));
+    EXPECT_EQ(disc_boot_file_name(), "SCUS_930.16");
+    EXPECT_FALSE(disc_is_supported(disc_fixture("missing.iso")));
+    EXPECT_EQ(disc_boot_file_name(), "");
+    EXPECT_EQ(disc_wrong_disc_message(), kDamaged) << "no image open";
+}
+
+}  // namespace
+}  // namespace vorn

@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Makes the disc images the disc tests read, once per build tree: ISO 9660 images with xorriso and
+# CHD images of them with chdman, DVD and CD ones of every track layout.
+# Usage: make_disc_fixtures.sh <output folder> <chdman>
+# The folder is remade only when this script changes.
+set -euo pipefail
+out=$1
+chdman=$2
+stamp="$out/.made-by-$(sha1sum "$0" | cut -c1-16)"
+[ -f "$stamp" ] && exit 0
+
+work=$(mktemp -d "${out%/}.partial.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+iso() { # image-name source-folder
+  xorriso -as mkisofs -quiet -V VORN_TEST -o "$work/$1" "$2" 2>/dev/null
+}
+
+# Bytes that differ in every sector, so that a sector read from the wrong place shows.
+sector_pattern() { # sectors label
+  perl -e 'my ($n, $label) = @ARGV; for my $s (0 .. $n - 1) {
+    my $line = sprintf("%s sector %08d ", $label, $s); print substr($line x (2048 / length($line) + 1), 0, 2048) }' "$@"
+}
+
+# --- sample: the five files of the supported release, and the shapes of directory the lookup
+# must walk: deep folders, a folder of many records over several sectors, a name without
+# extension (recorded as "FILE.;1") and an empty file.
+sample="$work/sample"
+mkdir -p "$sample/A/B/C/D/E/F" "$sample/MANY"
+printf 'BOOT2 = cdrom0:\\SCUS_930.16;1\r\nVER = 1.00\r\nVMODE = NTSC\r\n' >"$sample/SYSTEM.CNF"
+sector_pattern 2 BOOT | head -c 3000 >"$sample/SCUS_930.16"
+sector_pattern 3 CORE >"$sample/CORE.QVB"
+sector_pattern 2 DIRECTOR | head -c 2500 >"$sample/DIRECTOR.QVB"
+sector_pattern 5 PLAYMAIN | head -c 9000 >"$sample/PLAYMAIN.QVB"
+printf 'deep file\n' >"$sample/A/B/C/D/E/F/DEEP.TXT"
+for i in $(seq -w 1 80); do printf 'record %s\n' "$i" >"$sample/MANY/FILE$i.TXT"; done
+printf 'no extension\n' >"$sample/FILE"
+: >"$sample/EMPTY.BIN"
+iso sample.iso "$sample"
+
+rm "$sample/PLAYMAIN.QVB"
+iso no-playmain.iso "$sample"
+
+# --- one small disc per boot line the identification tells apart.
+boot_line() { # case-name SYSTEM.CNF-text
+  local dir="$work/boot-$1"
+  mkdir -p "$dir"
+  printf '%s' "$2" >"$dir/SYSTEM.CNF"
+  printf 'game\n' >"$dir/GAME.ELF"
+  iso "boot-$1.iso" "$dir"
+}
+boot_line lower-case $'BOOT2 = cdrom0:\\scus_930.16;1\r\nVER = 1.00\r\n'
+boot_line first-console $'BOOT = cdrom:\\SLUS_000.01;1\r\n'
+boot_line european-release $'BOOT2 = cdrom0:\\SCES_604.81;1\r\n'
+boot_line japanese-release $'BOOT2 = cdrom0:\\SCPS_172.39;1\r\n'
+boot_line european-disc $'BOOT2 = cdrom0:\\SLES_123.45;1\r\n'
+boot_line asian-disc $'BOOT2 = cdrom0:\\SLPM_650.01;1\r\n'
+boot_line other-game $'BOOT2 = cdrom0:\\SLUS_201.23;1\r\n'
+boot_line short-name $'BOOT2 = cdrom0:\\AB\n'
+boot_line plain-name $'BOOT2 = cdrom0:\\GAMEEXE'
+mkdir -p "$work/no-system-cnf" && printf 'game\n' >"$work/no-system-cnf/GAME.ELF"
+iso no-system-cnf.iso "$work/no-system-cnf"
+
+# --- large: 6,000 distinct sectors (more than two read-ahead windows of small hunks), and
+# CHDs of it in every layout the reader knows.
+mkdir -p "$work/large"
+sector_pattern 6000 LARGE >"$work/large/LARGE.DAT"
+iso large.iso "$work/large"
+"$chdman" createdvd -i "$work/large.iso" -o "$work/large-dvd.chd" >/dev/null 2>&1
+
+# A CD track file of the ISO's sectors in one cue track mode, laid out as a disc drive
+# delivers them: raw sectors with sync, header and (mode 2) subheader, 2336-byte mode 2
+# sectors with their subheader, or the 2048 user bytes alone.
+cd_track() { # cue-mode bin-file
+  perl -e '
+    my ($mode, $in, $out) = @ARGV;
+    open(my $i, "<:raw", $in) or die; open(my $o, ">:raw", $out) or die;
+    my $sync = "\x00" . ("\xff" x 10) . "\x00"; my $subheader = "\x00\x00\x08\x00\x00\x00\x08\x00";
+    my $bcd = sub { my $v = shift; chr(int($v / 10) * 16 + $v % 10) };
+    for (my $n = 0; read($i, my $data, 2048) == 2048; $n++) {
+      my $lba = $n + 150;
+      my $address = $bcd->(int($lba / 4500)) . $bcd->(int($lba / 75) % 60) . $bcd->($lba % 75);
+      if ($mode eq "MODE1/2352") { print $o $sync, $address, "\x01", $data, "\x00" x 288 }
+      elsif ($mode eq "MODE2/2352") { print $o $sync, $address, "\x02", $subheader, $data, "\x00" x 280 }
+      elsif ($mode eq "MODE2/2336") { print $o $subheader, $data, "\x00" x 280 }
+      else { print $o $data }
+    }' "$1" "$work/large.iso" "$work/$2"
+}
+cd_chd() { # chd-name cue-mode
+  cd_track "$2" "$1.bin"
+  printf 'FILE "%s.bin" BINARY\n  TRACK 01 %s\n    INDEX 01 00:00:00\n' "$1" "$2" >"$work/$1.cue"
+  "$chdman" createcd -i "$work/$1.cue" -o "$work/$1.chd" >/dev/null 2>&1
+  rm "$work/$1.bin" "$work/$1.cue"
+}
+cd_chd large-cd-mode1 MODE1/2048
+cd_chd large-cd-mode1-raw MODE1/2352
+cd_chd large-cd-mode2-raw MODE2/2352
+cd_chd large-cd-mode2-form1 MODE2/2048
+cd_chd large-cd-mode2 MODE2/2336
+
+# CHDs without disc metadata: 2048-byte units read like a DVD; 512-byte units (a hard disk's)
+# cannot hold a sector per frame; CD metadata on 4096-byte hunks gives frames that do not fit
+# (chdman adds metadata only to an uncompressed image).
+"$chdman" createraw -i "$work/large.iso" -o "$work/large-raw.chd" -hs 4096 -us 2048 >/dev/null 2>&1
+"$chdman" createraw -i "$work/sample.iso" -o "$work/sample-raw-512.chd" -hs 4096 -us 512 >/dev/null 2>&1
+"$chdman" createraw -i "$work/sample.iso" -o "$work/sample-cd-misfit.chd" -hs 4096 -us 2048 -c none >/dev/null 2>&1
+"$chdman" addmeta -i "$work/sample-cd-misfit.chd" -t CHTR -vt 'TRACK:1 TYPE:MODE1 SUBTYPE:NONE FRAMES:280' \
+  >/dev/null 2>&1
+
+rm -rf "$work/sample" "$work/large" "$work"/boot-*/ "$work/no-system-cnf"
+rm -rf "$out"
+mv "$work" "$out"
+trap - EXIT
+touch "$stamp"
