@@ -1,0 +1,102 @@
+#include "prepare/builder_events.h"
+
+#include "json/find_json_field.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace vorn {
+
+BuilderLine apply_builder_line(std::string_view line, const std::string& build_key, BuilderRunState& run,
+                               ProgressState& progress) {
+    if (line.empty() || line.front() != '{') {
+        return BuilderLine::not_event;
+    }
+    const std::string ev = find_json_field(line, "ev");
+    if (ev == "step") {
+        progress.label = find_json_field(line, "label");
+        run.step_name = find_json_field(line, "step");
+        return BuilderLine::step;
+    }
+    if (ev == "progress") {
+        progress.fraction = std::atof(find_json_field(line, "frac").c_str());
+        progress.time_left = time_left_text(find_json_field(line, "eta"));
+        std::string label = find_json_field(line, "label");
+        if (!label.empty()) {
+            progress.label = std::move(label);
+        }
+    } else if (ev == "done") {
+        progress.fraction = 1.0;
+        progress.label = "Ready";
+    } else if (ev == "error") {
+        run.failure_message = find_json_field(line, "msg");
+        run.failure_details = find_json_field(line, "log");
+    } else if (ev == "checked") {
+        run.package_verified = find_json_field(line, "buildKey") == build_key;
+        return BuilderLine::checked;
+    }
+    return BuilderLine::event;
+}
+
+std::string time_left_text(const std::string& eta) {
+    if (eta.empty()) {
+        return {};
+    }
+    const double seconds = std::atof(eta.c_str());
+    if (seconds < 0) {
+        return {};
+    }
+    if (seconds < 50) {
+        return "Less than a minute left";
+    }
+    const auto minutes = static_cast<long long>(seconds / 60 + 0.7);
+    std::string text = "About ";
+    text += std::to_string(minutes);
+    text += minutes == 1 ? " minute left" : " minutes left";
+    return text;
+}
+
+std::optional<std::string> console_progress_line(BuilderLine kind, double elapsed_seconds,
+                                                 const ProgressState& progress, BuilderRunState& run) {
+    const int percent = progress.fraction < 0 ? -1 : static_cast<int>(progress.fraction * 100);
+    if (kind != BuilderLine::step && percent / 5 == run.last_printed_percent / 5) {
+        return std::nullopt;
+    }
+    run.last_printed_percent = percent;
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "[%5.0fs] ", elapsed_seconds);
+    std::string line = seconds;
+    line += progress.label;
+    if (percent >= 0) {
+        line += ' ';
+        line += std::to_string(percent);
+        line += '%';
+    }
+    if (!progress.time_left.empty()) {
+        line += " - ";
+        line += progress.time_left;
+    }
+    line += '\n';
+    return line;
+}
+
+std::string builder_failure_report(const BuilderRunState& run, bool check_package) {
+    std::string message = run.failure_message;
+    if (message.empty() && check_package && !run.package_verified) {
+        message = "The game package could not be verified. Please extract the complete package again.";
+    }
+    if (message.empty()) {
+        message = "Preparing the game failed (";
+        message += run.step_name.empty() ? "builder" : run.step_name;
+        message += ", exit code ";
+        message += std::to_string(run.exit_code);
+        message += ").";
+    }
+    if (!run.failure_details.empty()) {
+        message += "\n\nDetails: ";
+        message += run.failure_details;
+    }
+    return message;
+}
+
+}  // namespace vorn

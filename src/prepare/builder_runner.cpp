@@ -1,0 +1,248 @@
+#include "prepare/builder_runner.h"
+
+#include "core/launcher_state.h"
+#include "core/output.h"
+#include "core/quote_argument.h"
+#include "package/ready_build.h"
+#include "platform/cancel_signals.h"
+#include "platform/environment.h"
+#include "platform/executable_name.h"
+#include "platform/text.h"
+#include "prepare/builder_events.h"
+#include "ui/progress_state.h"
+#include "ui/progress_window.h"
+
+#include <chrono>
+#include <cstdio>
+#include <system_error>
+
+namespace vorn {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr unsigned kPollWaitMs = 50;
+// A round reads at most this much, so that a builder writing without pause cannot keep the
+// window from being pumped or the user from cancelling.
+constexpr std::size_t kReadPerPoll = 1 << 20;
+// A protocol line is a few hundred bytes; longer output without a line feed is dropped.
+constexpr std::size_t kLongestLine = 1 << 20;
+// After the builder's end, how long its leftovers may take to release the pipe once ended.
+constexpr std::chrono::milliseconds kDrainLimit{2000};
+
+constexpr const char* kIncompletePackage =
+    "The game package is incomplete (toolchain/ or builder/ is missing). Please download VORN-Cairn2 again and "
+    "extract it over this folder, replacing the files. Do not delete the folder first: your saves (saves) and "
+    "settings (data) are inside it.";
+
+// Any kind of entry counts; an error while asking counts as missing.
+bool entry_exists(const std::filesystem::path& path) {
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(path, error);
+    return !error && std::filesystem::exists(status);
+}
+
+// Moves the complete lines of `pending` to `lines`. A carriage return before the line feed is
+// removed unless `keep_carriage_returns`.
+void split_lines(BuilderProcess& builder, std::vector<std::string>& lines, bool keep_carriage_returns) {
+    std::string& pending = builder.pending_output;
+    std::size_t start = 0;
+    for (std::size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
+        if (builder.skipping_long_line) {
+            builder.skipping_long_line = false;
+            continue;
+        }
+        std::string line = pending.substr(start, end - start);
+        if (!keep_carriage_returns && !line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        lines.push_back(std::move(line));
+    }
+    pending.erase(0, start);
+    if (pending.size() > kLongestLine) {
+        pending.clear();
+        builder.skipping_long_line = true;
+    }
+}
+
+std::vector<std::string> builder_arguments(bool check_package, const std::filesystem::path& node,
+                                           const std::filesystem::path& script) {
+    const LauncherState& state = launcher_state();
+    std::vector<std::string> arguments = {path_to_utf8(node),
+                                          path_to_utf8(script),
+                                          "--install",
+                                          path_to_utf8(state.install_path),
+                                          "--cache",
+                                          path_to_utf8(state.game_cache_path),
+                                          "--json"};
+    if (check_package) {
+        arguments.emplace_back("--check-package");
+    }
+    arguments.emplace_back("--jobs");
+    if (auto jobs = env_get("VORN_BUILD_JOBS")) {
+        arguments.push_back(std::move(*jobs));
+    } else {
+        const unsigned processors = logical_processor_count();
+        arguments.push_back(std::to_string(processors == 0 ? 1 : processors));
+    }
+    if (state.rebuild) {
+        arguments.emplace_back("--force");
+    }
+    return arguments;
+}
+
+ChildCommand builder_command(std::vector<std::string> arguments) {
+    ChildCommand command;
+    for (const std::string& argument : arguments) {
+        if (!command.command_line.empty()) {
+            command.command_line += ' ';
+        }
+        command.command_line += quote_argument(argument);
+    }
+    command.arguments = std::move(arguments);
+    return command;
+}
+
+double seconds_since(Clock::time_point start) {
+    return static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count()) /
+           1e9;
+}
+
+void write_stdout(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+void treat_lines(const std::vector<std::string>& lines, BuilderRunState& run, Clock::time_point start) {
+    const LauncherState& state = launcher_state();
+    ProgressState& progress = progress_state();
+    for (const std::string& line : lines) {
+        const BuilderLine kind = apply_builder_line(line, state.build_key, run, progress);
+        if (kind == BuilderLine::not_event) {
+            if (state.log_enabled) {
+                std::fwrite(line.data(), 1, line.size(), stderr);
+                std::fputc('\n', stderr);
+            }
+            continue;
+        }
+        if (kind == BuilderLine::checked) {
+            continue;
+        }
+        refresh_progress_window();
+        if (state.windows_suppressed) {
+            if (auto console_line = console_progress_line(kind, seconds_since(start), progress, run)) {
+                write_stdout(*console_line);
+            }
+        }
+    }
+}
+
+// Ends the builder with everything it started and waits until its end has been seen.
+int cancel(BuilderProcess& builder) {
+    if (!builder.job.empty()) {
+        builder.job.terminate(1);
+    } else {
+        builder.process.terminate(1);
+    }
+    std::vector<std::string> discarded;
+    std::int32_t exit_code = 0;
+    while (poll_builder(builder, discarded, exit_code)) {
+        discarded.clear();
+        pump_messages(kPollWaitMs);
+    }
+    write_stdout("cancelled\n");
+    return kBuilderCancelled;
+}
+
+int finish(bool check_package, const BuilderRunState& run, Clock::time_point start) {
+    if (run.exit_code == 0) {
+        if (check_package && run.package_verified) {
+            return kBuilderSucceeded;
+        }
+        if (!check_package && !find_ready_build().empty()) {
+            char line[64];
+            std::snprintf(line, sizeof line, "ready in %.1f s\n", seconds_since(start));
+            write_stdout(line);
+            return kBuilderSucceeded;
+        }
+    }
+    report_error(builder_failure_report(run, check_package));
+    return kBuilderFailed;
+}
+
+}  // namespace
+
+bool poll_builder(BuilderProcess& builder, std::vector<std::string>& lines, std::int32_t& exit_code) {
+    builder.job.raise_members_qos(builder.processes_seen);
+    builder.output_pipe.read_available(builder.pending_output, kReadPerPoll);
+    split_lines(builder, lines, false);
+    if (!builder.process.has_ended()) {
+        return true;
+    }
+    // The builder is gone: end what it left running first, so that no leftover holding the pipe
+    // open can keep the launcher waiting, then take the rest of the builder's output.
+    builder.job.close();
+    builder.output_pipe.read_to_end(builder.pending_output, kDrainLimit);
+    split_lines(builder, lines, true);
+    if (!builder.process.exit_code(exit_code)) {
+        exit_code = 1;
+    }
+    builder.process.close();
+    builder.output_pipe.close();
+    return false;
+}
+
+int run_builder(bool check_package) {
+    const LauncherState& state = launcher_state();
+    const std::filesystem::path node = state.install_path / "toolchain" / "node" / executable_file_name("node");
+    const std::filesystem::path script = state.install_path / "builder" / "tools" / "player-build.js";
+    if (!entry_exists(node) || !entry_exists(script)) {
+        report_error(kIncompletePackage);
+        return kBuilderNotStarted;
+    }
+    const ChildCommand command = builder_command(builder_arguments(check_package, node, script));
+    env_remove("NODE_OPTIONS");
+    env_remove("NODE_PATH");
+
+    const CancelSignalWatch signals;
+    JobStart start = start_in_job(command, state.install_path);
+    if (start.result == JobStartResult::pipe_failed) {
+        report_error("Could not start the game builder (pipe).");
+        return kBuilderNotStarted;
+    }
+    if (start.result != JobStartResult::started) {
+        report_error("Could not start the game builder (" + path_to_utf8(node) + ").");
+        return kBuilderNotStarted;
+    }
+    if (!start.joined_job) {
+        log_line("[launcher] builder job unavailable; setting HighQoS on Node only\n");
+    }
+    if (!start.high_qos_set) {
+        log_line("[launcher] could not set HighQoS on Node (error %lu)\n", start.high_qos_error);
+    }
+    BuilderProcess builder;
+    builder.process = std::move(start.process);
+    builder.job = std::move(start.job);
+    builder.output_pipe = std::move(start.output);
+    const Clock::time_point start_time = Clock::now();
+
+    BuilderRunState run;
+    ProgressState& progress = progress_state();
+    for (;;) {
+        std::vector<std::string> lines;
+        const bool running = poll_builder(builder, lines, run.exit_code);
+        treat_lines(lines, run, start_time);
+        if (!running) {
+            return finish(check_package, run, start_time);
+        }
+        const bool pumped = pump_messages(kPollWaitMs);
+        if (cancel_signal_received()) {
+            progress.cancel_requested = true;
+        }
+        if (!pumped || progress.cancel_requested) {
+            return cancel(builder);
+        }
+    }
+}
+
+}  // namespace vorn
