@@ -2,13 +2,28 @@
 
 #include "core/launcher_state.h"
 #include "core/output.h"
+#include "json/find_json_field.h"
+#include "launcher/game_start.h"
 #include "launcher/options.h"
+#include "package/build_key.h"
+#include "package/data_folder.h"
+#include "package/entry_query.h"
+#include "package/fallback_build.h"
+#include "package/game_cache.h"
+#include "package/package_root.h"
+#include "package/ready_build.h"
+#include "package/update_lock.h"
+#include "package/update_recovery.h"
 #include "platform/console.h"
 #include "platform/environment.h"
 #include "platform/process_info.h"
+#include "platform/text.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace vorn {
@@ -31,6 +46,22 @@ constexpr const char* kHelpText =
 int step_not_built(const char* step, int code) {
     report_error(std::string(step) + " is not available in this build of the launcher.");
     return code;
+}
+
+// Steps 13 to 15: prepare, then play (or offer the previous build). The preparation flow is not
+// part of this build yet.
+int prepare_and_play(bool /*update_mode*/, const std::filesystem::path& /*repair_path*/) {
+    return step_not_built("Preparing the game", 6);
+}
+
+// Runs the launcher in the package root in this one's place, with the same arguments.
+int hand_over(const std::filesystem::path& root, const std::filesystem::path& root_exe) {
+    if (query_target(root_exe) != EntryState::regular_file) {
+        return 8;
+    }
+    std::fprintf(stderr, "VORN-Cairn2: starting %s\n", path_to_utf8(root_exe).c_str());
+    std::fflush(stderr);
+    return run_launcher_copy(root_exe, root, 1);
 }
 
 }  // namespace
@@ -58,7 +89,75 @@ int run_launcher(int argc, char** argv) {
     }
 
     // Step 7: interrupted update and hand-over.
-    return step_not_built("The update recovery", 8);
+    const PackageRoot root = package_root(state.install_path);
+    const std::filesystem::path root_exe = root.root / state.exe_path.filename();
+    const UpdateOutcome outcome = finish_interrupted_update(root.root, state.exe_path.filename());
+    if (outcome == UpdateOutcome::failed) {
+        report_error(
+            "Could not finish the update. Close any other running copy and try again. If this persists, follow the "
+            "interrupted-update instructions in README.txt.");
+        return 8;
+    }
+    if (root.from_previous || outcome == UpdateOutcome::restart) {
+        return hand_over(root.root, root_exe);
+    }
+
+    // Step 8: folders. Errors are left to the first step that writes there.
+    state.data_path = choose_data_folder();
+    std::error_code ignored;
+    std::filesystem::create_directories(state.data_path, ignored);
+    locate_game_cache();
+    std::filesystem::current_path(state.data_path, ignored);
+
+    // Step 9: update read lock, held until the game runs or the launcher ends.
+    UpdateReadLock update_lock = acquire_update_read_lock(state.install_path);
+    if (!update_lock.ok) {
+        report_error(
+            "Could not read the package while checking for an update. Close any other running copy and try again. "
+            "If this persists, follow the interrupted-update instructions in README.txt.");
+        return 8;
+    }
+
+    // Step 10: build key.
+    if (!read_build_key()) {
+        report_error(
+            "The game package is incomplete or damaged (builder/contract.json is missing). Please download "
+            "VORN-Cairn2 again and extract it over this folder, replacing the files. Do not delete the folder first: "
+            "your saves (saves) and settings (data) are inside it.");
+        return 6;
+    }
+
+    // Step 11: ready build.
+    const std::filesystem::path current =
+        state.rebuild || state.prepare_only ? std::filesystem::path() : find_ready_build();
+    if (!current.empty()) {
+        bool bad_format = false;
+        const int code = start_game(current, update_lock.lock, true, bad_format);
+        if (!bad_format) {
+            return code;
+        }
+        std::fputs("VORN-Cairn2: repairing the invalid game executable.\n", stderr);
+        std::fflush(stderr);
+        return prepare_and_play(false, current);
+    }
+
+    // Step 12: not prepared.
+    if (help_requested) {
+        std::fputs(
+            "The game is not prepared yet: open VORN-Cairn2 (or run it with --prepare) to see the game options.\n",
+            stdout);
+        std::fflush(stdout);
+        return 0;
+    }
+    if (std::find(arguments.begin(), arguments.end(), "--version") != arguments.end()) {
+        std::printf("VORN-Cairn2 %s (the game is not prepared yet)\n",
+                    find_json_field(state.contract_text, "buildId").c_str());
+        std::fflush(stdout);
+        return 0;
+    }
+    // An earlier build means this preparation follows a package update.
+    const bool update_mode = !find_fallback_build({}).empty() && !state.rebuild && !state.prepare_only;
+    return prepare_and_play(update_mode, {});
 }
 
 }  // namespace vorn

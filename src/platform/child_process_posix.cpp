@@ -1,0 +1,142 @@
+#include "platform/child_process.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace vorn {
+namespace {
+
+bool is_open(int fd) { return ::fcntl(fd, F_GETFD) >= 0; }
+
+bool is_file_or_pipe(int fd) {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && (S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode));
+}
+
+// A pipe whose both ends are above the standard descriptors and closed on exec.
+bool make_report_pipe(int (&ends)[2]) {
+    int raw[2];
+    if (::pipe2(raw, O_CLOEXEC) != 0) {
+        return false;
+    }
+    ends[0] = ::fcntl(raw[0], F_DUPFD_CLOEXEC, 3);
+    ends[1] = ::fcntl(raw[1], F_DUPFD_CLOEXEC, 3);
+    ::close(raw[0]);
+    ::close(raw[1]);
+    if (ends[0] < 0 || ends[1] < 0) {
+        if (ends[0] >= 0) {
+            ::close(ends[0]);
+        }
+        if (ends[1] >= 0) {
+            ::close(ends[1]);
+        }
+        return false;
+    }
+    return true;
+}
+
+// Reports the child's errno from between fork and exec through a pipe closed on exec: an empty
+// read means the program runs.
+int start_or_errno(const ProcessCommand& command, const std::filesystem::path& working_folder,
+                   bool share_redirected_output, pid_t& pid) {
+    std::vector<std::string> texts;
+    texts.push_back(command.executable.string());
+    texts.insert(texts.end(), command.arguments.begin(), command.arguments.end());
+    std::vector<char*> argv;
+    for (std::string& text : texts) {
+        argv.push_back(text.data());
+    }
+    argv.push_back(nullptr);
+    const std::string folder = working_folder.string();
+
+    // As on Windows, a child sharing redirected output writes its errors there when the
+    // launcher's standard error is closed.
+    const bool error_to_output = share_redirected_output && !is_open(STDERR_FILENO) && is_file_or_pipe(STDOUT_FILENO);
+    int report[2];
+    if (!make_report_pipe(report)) {
+        return errno;
+    }
+    pid = ::fork();
+    if (pid < 0) {
+        const int error = errno;
+        ::close(report[0]);
+        ::close(report[1]);
+        return error;
+    }
+    if (pid == 0) {
+        ::close(report[0]);
+        if (error_to_output) {
+            ::dup2(STDOUT_FILENO, STDERR_FILENO);
+        }
+        int error = 0;
+        if (::chdir(folder.c_str()) != 0) {
+            error = errno;
+        } else {
+            ::execv(argv[0], argv.data());
+            error = errno;
+        }
+        [[maybe_unused]] const ssize_t written = ::write(report[1], &error, sizeof error);
+        ::_exit(127);
+    }
+    ::close(report[1]);
+    int error = 0;
+    ssize_t got = 0;
+    do {
+        got = ::read(report[0], &error, sizeof error);
+    } while (got < 0 && errno == EINTR);
+    ::close(report[0]);
+    if (got == static_cast<ssize_t>(sizeof error)) {
+        int ignored = 0;
+        while (::waitpid(pid, &ignored, 0) < 0 && errno == EINTR) {
+        }
+        return error;
+    }
+    return 0;
+}
+
+}  // namespace
+
+ChildProcess ChildProcess::start(const ProcessCommand& command, const std::filesystem::path& working_folder,
+                                 bool share_redirected_output, StartFailure& failure) {
+    failure = {};
+    pid_t pid = -1;
+    const int error = start_or_errno(command, working_folder, share_redirected_output, pid);
+    ChildProcess child;
+    if (error != 0) {
+        failure.code = static_cast<unsigned long>(error);
+        failure.bad_format = error == ENOEXEC;
+        failure.access_denied = error == EACCES || error == EPERM;
+        return child;
+    }
+    child.native_ = pid;
+    child.id_ = static_cast<unsigned long>(pid);
+    return child;
+}
+
+void ChildProcess::allow_set_foreground() const {}
+
+int ChildProcess::wait() {
+    if (!started()) {
+        return -1;
+    }
+    int status = 0;
+    pid_t result = 0;
+    do {
+        result = ::waitpid(static_cast<pid_t>(native_), &status, 0);
+    } while (result < 0 && errno == EINTR);
+    native_ = kNone;
+    if (result < 0) {
+        return -1;
+    }
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+// A child that was never waited for keeps running on its own; the system reaps it when the
+// launcher ends.
+void ChildProcess::close() { native_ = kNone; }
+
+}  // namespace vorn
