@@ -38,13 +38,4 @@ inline std::string pattern_sector(std::string_view label, std::uint32_t sector) 
     return bytes;
 }
 
-// A fresh, empty folder for one test.
-inline std::filesystem::path scratch_folder(std::string_view name) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "vorn-disc-tests" / name;
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-    std::filesystem::create_directories(folder);
-    return folder;
-}
-
 }  // namespace vorn::test

@@ -58,6 +58,11 @@ boot_line asian-disc $'BOOT2 = cdrom0:\\SLPM_650.01;1\r\n'
 boot_line other-game $'BOOT2 = cdrom0:\\SLUS_201.23;1\r\n'
 boot_line short-name $'BOOT2 = cdrom0:\\AB\n'
 boot_line plain-name $'BOOT2 = cdrom0:\\GAMEEXE'
+# A boot file in a subfolder: found on the disc, but not a name to write into the extract folder.
+mkdir -p "$work/boot-path/SUB"
+printf 'BOOT2 = cdrom0:\\SUB\\GAME.ELF;1\r\n' >"$work/boot-path/SYSTEM.CNF"
+printf 'game\n' >"$work/boot-path/SUB/GAME.ELF"
+iso boot-path.iso "$work/boot-path"
 mkdir -p "$work/no-system-cnf" && printf 'game\n' >"$work/no-system-cnf/GAME.ELF"
 iso no-system-cnf.iso "$work/no-system-cnf"
 
@@ -67,6 +72,7 @@ mkdir -p "$work/large"
 sector_pattern 6000 LARGE >"$work/large/LARGE.DAT"
 iso large.iso "$work/large"
 "$chdman" createdvd -i "$work/large.iso" -o "$work/large-dvd.chd" >/dev/null 2>&1
+"$chdman" createdvd -i "$work/sample.iso" -o "$work/sample-dvd.chd" >/dev/null 2>&1
 
 # A CD track file of the ISO's sectors in one cue track mode, laid out as a disc drive
 # delivers them: raw sectors with sync, header and (mode 2) subheader, 2336-byte mode 2

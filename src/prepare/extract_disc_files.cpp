@@ -1,0 +1,79 @@
+#include "prepare/extract_disc_files.h"
+
+#include "disc/disc_files.h"
+#include "disc/disc_identification.h"
+#include "platform/atomic_write.h"
+#include "platform/text.h"
+
+#include <algorithm>
+#include <array>
+#include <system_error>
+
+namespace vorn {
+namespace {
+
+std::string damaged_disc_message(const std::string& what) {
+    return "The disc image looks incomplete or damaged. Could not read " + what +
+           ". Make the image again from your original disc and try again.";
+}
+
+// The boot file name comes from the disc: it must name a file in the extract folder itself,
+// never a path that leads elsewhere.
+bool is_plain_file_name(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\:") == std::string::npos &&
+           std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
+
+enum class CopyResult { copied, unreadable, unwritable };
+
+// Streams one file from the disc into place, so that even the largest archive costs one piece
+// of memory; the target is replaced only once the whole file has been read and written.
+CopyResult copy_disc_file(const std::string& name, const std::filesystem::path& target) {
+    DiscExtent extent;
+    if (!disc_find_file(name, extent) || extent.size == 0) {
+        return CopyResult::unreadable;
+    }
+    bool disc_read_failed = false;
+    const bool written = write_file_atomically(target, [&](const ContentSink& sink) {
+        bool sink_failed = false;
+        const bool copied = disc_read_extent(extent, [&](std::span<const std::byte> piece) {
+            sink_failed = !sink(piece);
+            return !sink_failed;
+        });
+        disc_read_failed = !copied && !sink_failed;
+        return copied;
+    });
+    if (written) {
+        return CopyResult::copied;
+    }
+    return disc_read_failed ? CopyResult::unreadable : CopyResult::unwritable;
+}
+
+}  // namespace
+
+bool extract_disc_files(const std::filesystem::path& folder, std::string& message) {
+    std::error_code ignored;  // a folder that cannot be made fails the first write
+    std::filesystem::create_directories(folder, ignored);
+    const std::array<std::string, 5> names = {"SYSTEM.CNF", disc_boot_file_name(), "CORE.QVB", "DIRECTOR.QVB",
+                                              "PLAYMAIN.QVB"};
+    for (const std::string& name : names) {
+        if (!is_plain_file_name(name)) {
+            message = damaged_disc_message("the boot file");
+            return false;
+        }
+        switch (copy_disc_file(name, folder / path_from_utf8(name))) {
+            case CopyResult::copied:
+                break;
+            case CopyResult::unreadable:
+                message = damaged_disc_message(name);
+                return false;
+            case CopyResult::unwritable:
+                message =
+                    "Could not write to " + path_to_utf8(folder) + ". Check that the drive is not full or read-only.";
+                return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace vorn
