@@ -3,6 +3,11 @@
 function(vorn_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
     -Wno-sign-conversion -Wnon-virtual-dtor -Wold-style-cast)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    # GCC 12 reports impossible overlaps inside std::string's own inlined copies at -O2 and
+    # above (its bug 105329); the warning says nothing about the project's code there.
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   if(VORN_WARNINGS_AS_ERRORS)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
