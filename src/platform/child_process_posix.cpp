@@ -12,31 +12,30 @@ namespace {
 
 bool is_open(int fd) { return ::fcntl(fd, F_GETFD) >= 0; }
 
+// A standard descriptor that is closed would be handed to the next file the launcher opens, and
+// its messages would land in that file. So before main runs each closed one is opened on the null
+// device; a closed standard error is remembered for the children that share redirected output.
+struct StandardDescriptors {
+    bool error_was_closed = false;
+    StandardDescriptors() {
+        for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+            if (is_open(fd)) {
+                continue;
+            }
+            error_was_closed = error_was_closed || fd == STDERR_FILENO;
+            const int null_device = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+            if (null_device >= 0 && null_device != fd) {
+                ::dup2(null_device, fd);
+                ::close(null_device);
+            }
+        }
+    }
+};
+const StandardDescriptors g_standard_descriptors;
+
 bool is_file_or_pipe(int fd) {
     struct stat info {};
     return ::fstat(fd, &info) == 0 && (S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode));
-}
-
-// A pipe whose both ends are above the standard descriptors and closed on exec.
-bool make_report_pipe(int (&ends)[2]) {
-    int raw[2];
-    if (::pipe2(raw, O_CLOEXEC) != 0) {
-        return false;
-    }
-    ends[0] = ::fcntl(raw[0], F_DUPFD_CLOEXEC, 3);
-    ends[1] = ::fcntl(raw[1], F_DUPFD_CLOEXEC, 3);
-    ::close(raw[0]);
-    ::close(raw[1]);
-    if (ends[0] < 0 || ends[1] < 0) {
-        if (ends[0] >= 0) {
-            ::close(ends[0]);
-        }
-        if (ends[1] >= 0) {
-            ::close(ends[1]);
-        }
-        return false;
-    }
-    return true;
 }
 
 // Reports the child's errno from between fork and exec through a pipe closed on exec: an empty
@@ -55,9 +54,10 @@ int start_or_errno(const ProcessCommand& command, const std::filesystem::path& w
 
     // As on Windows, a child sharing redirected output writes its errors there when the
     // launcher's standard error is closed.
-    const bool error_to_output = share_redirected_output && !is_open(STDERR_FILENO) && is_file_or_pipe(STDOUT_FILENO);
+    const bool error_to_output =
+        share_redirected_output && g_standard_descriptors.error_was_closed && is_file_or_pipe(STDOUT_FILENO);
     int report[2];
-    if (!make_report_pipe(report)) {
+    if (::pipe2(report, O_CLOEXEC) != 0) {
         return errno;
     }
     pid = ::fork();

@@ -27,8 +27,8 @@ int main(int argc, char** argv) {
         }
     }
     std::fputs("fake game output\n", stdout);
-    std::fputs("fake game error\n", stderr);
     std::fflush(stdout);
+    std::fputs("fake game error\n", stderr);
     std::fflush(stderr);
     const std::optional<std::string> code = env_get("FAKE_GAME_EXIT");
     return code ? static_cast<int>(std::strtoul(code->c_str(), nullptr, 10)) : 0;

@@ -1,0 +1,211 @@
+#!/usr/bin/env bash
+# Runs the built launcher in temporary package folders as a player would: the package checks,
+# the not-prepared notes, starting a ready game and its restart loop, the update recovery and
+# hand-over, and the update locks. Checks exit codes and output byte for byte.
+# Usage: package_as_player_test.sh [emulator] launcher fake-game lock-holder
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+emulator=()
+[ $# -eq 4 ] && { emulator=("$1"); shift; }
+launcher=$1 fake_game=$2 lock_holder=$3
+ext=""
+[[ "$launcher" == *.exe ]] && ext=.exe
+work=$(mktemp -d)
+trap 'touch "$work/stop"; sleep 0.2; rm -rf "$work"' EXIT
+passed=0
+failed=0
+key=$(printf 'k%.0s' $(seq 64))
+
+check() { # name condition...
+  local name=$1
+  shift
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAILED: $name" >&2
+  fi
+}
+
+# The path as the launcher prints it: the Windows form under Wine.
+native_path() {
+  if [ ${#emulator[@]} -gt 0 ]; then "${emulator[@]}" winepath -w "$1" 2>/dev/null | tr -d '\r'; else echo "$1"; fi
+}
+
+# A package folder with the launcher and a contract; the folder name is not ASCII.
+make_package() { # folder [contract text]
+  rm -rf "$1"
+  mkdir -p "$1/builder"
+  cp "$launcher" "$1/VORN-Cairn2$ext"
+  printf '%s' "${2-{\"buildId\":\"1.2.3-test\",\"buildKey\":\"$key\"\}}" >"$1/builder/contract.json"
+}
+
+# Puts the fake game in the package's game cache as the ready build.
+make_ready() { # folder
+  local build="$1/data/game-cache/builds/b1"
+  mkdir -p "$build"
+  cp "$fake_game" "$build/game$ext"
+  printf '{"buildKey":"%s","exe":"builds/b1/game%s","exeBytes":%s}\n' "$key" "$ext" \
+    "$(stat -c %s "$build/game$ext")" >"$1/data/game-cache/current.json"
+}
+
+code=0
+run() { # launcher-path out err env... -- args...
+  local exe=$1 out=$2 err=$3
+  shift 3
+  local envs=()
+  while [ "$1" != -- ]; do envs+=("$1"); shift; done
+  shift
+  env VORN_HIDDENWINDOW= "${envs[@]}" "${emulator[@]}" "$exe" "$@" >"$out" 2>"$err" </dev/null
+  code=$?
+}
+
+pkg="$work/paquet-$(printf '\xc3\xa9')"
+exe="$pkg/VORN-Cairn2$ext"
+
+# A contract whose build key is not 64 bytes, or no contract at all: the damaged-package message.
+for length in 63 65; do
+  make_package "$pkg" "{\"buildKey\":\"$(printf 'k%.0s' $(seq $length))\"}"
+  run "$exe" "$work/out" "$work/err" --
+  check "buildKey of $length bytes exits 6" [ "$code" -eq 6 ]
+  check "buildKey of $length bytes message" cmp -s "$work/err" "$here/expected/incomplete_package.txt"
+done
+make_package "$pkg"
+rm "$pkg/builder/contract.json"
+run "$exe" "$work/out" "$work/err" --
+check "missing contract exits 6" [ "$code" -eq 6 ]
+check "missing contract message" cmp -s "$work/err" "$here/expected/incomplete_package.txt"
+
+# Before preparation: --version prints the buildId, --help the help and then the note.
+make_package "$pkg"
+run "$exe" "$work/out" "$work/err" -- --version
+check "version exits 0" [ "$code" -eq 0 ]
+check "version line" [ "$(cat "$work/out")" = "VORN-Cairn2 1.2.3-test (the game is not prepared yet)" ]
+make_package "$pkg" "{\"buildKey\":\"$key\"}"
+run "$exe" "$work/out" "$work/err" -- --version
+check "version line without buildId" [ "$(cat "$work/out")" = "VORN-Cairn2  (the game is not prepared yet)" ]
+make_package "$pkg"
+run "$exe" "$work/out" "$work/err" -- --rebuild --help
+{ cat "$here/expected/help.txt"
+  printf 'The game is not prepared yet: open VORN-Cairn2 (or run it with --prepare) to see the game options.\n'
+} >"$work/help-expected"
+check "help then the not-prepared note" cmp -s "$work/out" "$work/help-expected"
+check "help exits 0" [ "$code" -eq 0 ]
+check "help prints nothing else" [ ! -s "$work/err" ]
+
+# A ready game: its exit code comes back, and it writes into the launcher's redirected output.
+make_package "$pkg"
+make_ready "$pkg"
+for game_code in 0 1 7 255; do
+  run "$exe" "$work/out" "$work/err" FAKE_GAME_EXIT=$game_code -- --fullscreen
+  check "game exit code $game_code passed through" [ "$code" -eq "$game_code" ]
+done
+# (The fake game writes in text mode, which ends lines with CR LF on Windows.)
+check "game output in the launcher's output file" [ "$(tr -d '\r' <"$work/out")" = "fake game output" ]
+check "game errors in the launcher's error file" [ "$(tr -d '\r' <"$work/err")" = "fake game error" ]
+# Wine hands a program whose standard error is closed a handle to a file of its own instead of
+# none, so this case exists only natively.
+if [ ${#emulator[@]} -eq 0 ]; then
+  env VORN_HIDDENWINDOW= "$exe" >"$work/out" 2>&- </dev/null
+  check "with standard error closed the game's errors go to the output" \
+    [ "$(cat "$work/out")" = "$(printf 'fake game output\nfake game error')" ]
+fi
+
+# Exit code 75 restarts the launcher three times in a row at most.
+rm -f "$work/record"
+run "$exe" "$work/out" "$work/err" FAKE_GAME_EXIT=75 FAKE_GAME_RECORD="$(native_path "$work/record")" --
+check "restart limit exits 75" [ "$code" -eq 75 ]
+check "the game ran four times" [ "$(grep -c '^run$' "$work/record")" -eq 4 ]
+check "restart counter 1 to 3" [ "$(grep '^VORN_LAUNCHER_RESTARTS=' "$work/record" | tr '\n' ' ')" = \
+  "VORN_LAUNCHER_RESTARTS=<unset> VORN_LAUNCHER_RESTARTS=1 VORN_LAUNCHER_RESTARTS=2 VORN_LAUNCHER_RESTARTS=3 " ]
+check "restart-limit line" [ "$(tr -d '\r' <"$work/err" | grep -v '^fake game error$')" = \
+  "VORN-Cairn2: the game asked to restart 3 times in a row; not restarting again" ]
+rm -f "$work/record"
+run "$exe" "$work/out" "$work/err" FAKE_GAME_EXIT=75 VORN_LAUNCHER_RESTARTS=7 \
+  FAKE_GAME_RECORD="$(native_path "$work/record")" --
+check "a counter of 7 is not restarted" [ "$code" -eq 75 ] && [ "$(grep -c '^run$' "$work/record")" -eq 1 ]
+check "restart-limit line with 7" grep -qx "VORN-Cairn2: the game asked to restart 7 times in a row; not restarting again" "$work/err"
+
+# An executable the system rejects is repaired by preparing again.
+printf '%*s' "$(stat -c %s "$pkg/data/game-cache/builds/b1/game$ext")" "" >"$pkg/data/game-cache/builds/b1/game$ext"
+chmod +x "$pkg/data/game-cache/builds/b1/game$ext"
+run "$exe" "$work/out" "$work/err" --
+check "repair note" [ "$(head -1 "$work/err")" = "VORN-Cairn2: repairing the invalid game executable." ]
+
+# An interrupted swap is rolled back before anything else.
+make_package "$pkg"
+mkdir -p "$pkg/update/previous"
+printf '1 foo\n0 bar\n' >"$pkg/update/swap.journal"
+echo old >"$pkg/update/previous/foo"
+echo new >"$pkg/foo"
+echo new >"$pkg/bar"
+run "$exe" "$work/out" "$work/err" -- --version
+check "rolled back, then went on" [ "$code" -eq 0 ] && [ "$(cat "$pkg/foo")" = old ] && [ ! -e "$pkg/bar" ]
+check "rolled-back line" [ "$(cat "$work/err")" = "VORN-Cairn2: an interrupted update was rolled back" ]
+
+# A damaged journal, or another launcher holding the lock, ends with 8 and changes nothing.
+expected_update="VORN-Cairn2: Could not finish the update. Close any other running copy and try again. If this persists, follow the interrupted-update instructions in README.txt."
+for journal in '1 data\n' '1 foo\r\n' '1 foo'; do
+  make_package "$pkg"
+  mkdir -p "$pkg/update"
+  printf "$journal" >"$pkg/update/swap.journal"
+  echo kept >"$pkg/foo"
+  run "$exe" "$work/out" "$work/err" -- --version
+  check "damaged journal exits 8" [ "$code" -eq 8 ] && [ "$(cat "$pkg/foo")" = kept ]
+  check "damaged journal message" [ "$(cat "$work/err")" = "$expected_update" ]
+done
+
+hold() { # mode lock-file: starts a holder and waits until it holds the lock
+  rm -f "$work/stop" "$work/held"
+  "${emulator[@]}" "$lock_holder" "$1" "$(native_path "$2")" "$(native_path "$work/stop")" >"$work/held" 2>/dev/null &
+  holder=$!
+  for _ in $(seq 200); do grep -q locked "$work/held" 2>/dev/null && return 0; sleep 0.05; done
+  return 1
+}
+release() { touch "$work/stop"; wait "$holder" 2>/dev/null; }
+
+# (An ASCII folder here: Wine does not pass other letters in a helper's arguments faithfully.)
+locks="$work/pkg-locks"
+make_package "$locks"
+mkdir -p "$locks/update"
+printf '0 bar\n' >"$locks/update/swap.journal"
+echo new >"$locks/bar"
+check "another launcher holds the shared lock" hold shared "$locks/update/swap.lock"
+run "$locks/VORN-Cairn2$ext" "$work/out" "$work/err" -- --version
+release
+check "recovery under a shared lock exits 8" [ "$code" -eq 8 ] && [ -e "$locks/bar" ]
+check "recovery under a shared lock message" [ "$(cat "$work/err")" = "$expected_update" ]
+
+make_package "$locks"
+mkdir -p "$locks/update"
+check "a swap holds the exclusive lock" hold exclusive "$locks/update/swap.lock"
+run "$locks/VORN-Cairn2$ext" "$work/out" "$work/err" -- --version
+release
+check "read lock during a swap exits 8" [ "$code" -eq 8 ]
+check "read lock message" [ "$(cat "$work/err")" = "VORN-Cairn2: Could not read the package while checking for an update. Close any other running copy and try again. If this persists, follow the interrupted-update instructions in README.txt." ]
+
+# A launcher in update/previous hands over to the root's, with the same arguments.
+make_package "$pkg"
+mkdir -p "$pkg/update/previous"
+cp "$launcher" "$pkg/update/previous/VORN-Cairn2$ext"
+run "$pkg/update/previous/VORN-Cairn2$ext" "$work/out" "$work/err" -- --version
+check "hand-over from previous exits with the copy's code" [ "$code" -eq 0 ]
+check "hand-over line" [ "$(cat "$work/err")" = "VORN-Cairn2: starting $(native_path "$exe")" ]
+check "the root's launcher answered" [ "$(cat "$work/out")" = "VORN-Cairn2 1.2.3-test (the game is not prepared yet)" ]
+rm "$exe"
+run "$pkg/update/previous/VORN-Cairn2$ext" "$work/out" "$work/err" -- --version
+check "hand-over to a missing launcher exits 8 silently" [ "$code" -eq 8 ] && [ ! -s "$work/err" ]
+
+# A finished swap whose new launcher still waits in update/new is completed, then handed over to.
+make_package "$pkg"
+mkdir -p "$pkg/update/previous" "$pkg/update/new/VORN-Cairn2"
+mv "$exe" "$pkg/update/previous/VORN-Cairn2$ext"
+cp "$launcher" "$pkg/update/new/VORN-Cairn2/VORN-Cairn2$ext"
+printf '1 VORN-Cairn2%s\n' "$ext" >"$pkg/update/swap.journal"
+: >"$pkg/update/swap.done"
+run "$pkg/update/previous/VORN-Cairn2$ext" "$work/out" "$work/err" -- --version
+check "completed swap hands over" [ "$code" -eq 0 ] && [ -f "$exe" ] && [ ! -e "$pkg/update/swap.done" ]
+check "completed and starting lines" [ "$(cat "$work/err")" = "$(printf 'VORN-Cairn2: an interrupted update was completed\nVORN-Cairn2: starting %s' "$(native_path "$exe")")" ]
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
