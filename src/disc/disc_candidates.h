@@ -1,0 +1,27 @@
+#pragma once
+// The bounded walk of the disc search: every .iso or .chd file of a plausible size in the listed
+// folders, two levels of subfolders deep, within 20,000 directory entries in all.
+#include <string>
+#include <vector>
+
+namespace vorn {
+
+struct DiscCandidate {
+    int name_rank = 1;  // 0 when the file name suggests this game
+    std::string path;   // UTF-8, as the walk reached it
+};
+
+struct DiscCandidateScan {
+    std::vector<DiscCandidate> candidates;  // in walk order, not de-duplicated
+    int entries_checked = 0;
+};
+
+// 0 when the file name holds "ornath", "vorn" or "93016" in any ASCII case, else 1.
+int disc_name_rank(std::string_view file_name);
+
+// Walks each folder (UTF-8) once, however often it is listed and however it is spelled. Folders
+// that are missing, unreadable or broken, links to folders, hidden (dot) folders, cloud
+// placeholders and files whose size cannot be read are passed over silently.
+DiscCandidateScan scan_for_disc_candidates(const std::vector<std::string>& folders);
+
+}  // namespace vorn

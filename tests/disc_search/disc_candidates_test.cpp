@@ -1,0 +1,165 @@
+#include "disc/disc_candidates.h"
+
+#include "disc_search_fixture.h"
+#include "platform/folder_listing.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace vorn {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::DiscSearchTest;
+using testing_support::kDvdImageSize;
+
+std::vector<std::string> sorted_paths(const DiscCandidateScan& scan) {
+    std::vector<std::string> paths;
+    for (const DiscCandidate& candidate : scan.candidates) {
+        paths.push_back(candidate.path);
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+std::vector<std::string> sorted(std::vector<std::string> paths) {
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+TEST_F(DiscSearchTest, KeepsImagesOfAPlausibleSizeAndExtension) {
+    struct File {
+        const char* name;
+        std::uintmax_t size;
+        bool candidate;
+    };
+    const File files[] = {
+        {"x.iso", 300'000'000, false},           {"x.chd", 300'000'000, true},
+        {"big.iso", 9'500'000'000, false},       {"UPPER.ISO", kDvdImageSize, true},
+        {"Mixed.Chd", kDvdImageSize, true},      {"iso-below.iso", 499'999'999, false},
+        {"iso-at.iso", 500'000'000, true},       {"chd-below.chd", 199'999'999, false},
+        {"chd-at.chd", 200'000'000, true},       {"largest.iso", 9'000'000'000, true},
+        {"over.chd", 9'000'000'001, false},      {"game.img", kDvdImageSize, false},
+        {"game.iso.part", kDvdImageSize, false}, {".iso", kDvdImageSize, false},  // a name without extension
+        {".hidden.iso", kDvdImageSize, true},    {"noext", kDvdImageSize, false},
+    };
+    std::vector<std::string> expected;
+    for (const File& file : files) {
+        ASSERT_NO_FATAL_FAILURE(make_image(fs::path("images") / file.name, file.size));
+        if (file.candidate) {
+            expected.push_back(walked(fs::path("images") / file.name));
+        }
+    }
+    const DiscCandidateScan scan = scan_for_disc_candidates({folder("images")});
+    EXPECT_EQ(sorted_paths(scan), sorted(expected));
+    EXPECT_EQ(scan.entries_checked, static_cast<int>(std::size(files)));
+}
+
+TEST_F(DiscSearchTest, LooksTwoFolderLevelsDeepAndNeverIntoHiddenFolders) {
+    for (const char* image : {"Downloads/top.iso", "Downloads/a/one.iso", "Downloads/a/b/two.chd",
+                              "Downloads/a/b/c/three.iso", "Downloads/.cache/hidden.iso", "Downloads/a/.git/x.iso"}) {
+        ASSERT_NO_FATAL_FAILURE(make_image(image));
+    }
+    const DiscCandidateScan scan = scan_for_disc_candidates({folder("Downloads")});
+    EXPECT_EQ(sorted_paths(scan),
+              sorted({walked("Downloads/top.iso"), walked("Downloads/a/one.iso"), walked("Downloads/a/b/two.chd")}));
+    // The folders at the bound are counted as entries but not entered: top.iso, a, .cache, one.iso,
+    // b, .git, two.chd, c.
+    EXPECT_EQ(scan.entries_checked, 8);
+}
+
+TEST_F(DiscSearchTest, RanksNamesThatSuggestTheGame) {
+    struct Case {
+        const char* name;
+        int rank;
+    };
+    const Case cases[] = {{"ornath-usa.chd", 0},  {"OrNaTh.ISO", 0}, {"my VORN copy.iso", 0}, {"SCUS-93016.iso", 0},
+                          {"scus_930.16.iso", 1}, {"other.iso", 1},  {"orn ath.iso", 1},      {"vor.iso", 1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(disc_name_rank(c.name), c.rank) << c.name;
+    }
+}
+
+TEST_F(DiscSearchTest, WalksAFolderOnceHoweverItIsSpelledButKeepsEveryWayToAnImage) {
+    ASSERT_NO_FATAL_FAILURE(make_image("Documents/PS2/game.iso"));
+    const DiscCandidateScan scan = scan_for_disc_candidates({
+        folder("Documents"), folder("Documents") + "/", folder("missing/../Documents"),
+        folder("Documents/PS2"),  // a PCSX2 game folder inside Documents
+    });
+    ASSERT_EQ(scan.candidates.size(), 2u);
+    EXPECT_EQ(scan.candidates[0].path, walked("Documents/PS2/game.iso"));
+    EXPECT_EQ(scan.candidates[1].path, walked("Documents/PS2/game.iso"));
+    EXPECT_EQ(scan.entries_checked, 3);  // PS2 and game.iso, then game.iso again
+}
+
+TEST_F(DiscSearchTest, PassesOverFoldersThatAreMissingOrNoFolders) {
+    ASSERT_NO_FATAL_FAILURE(make_image("file.iso"));
+    const DiscCandidateScan scan =
+        scan_for_disc_candidates({"", folder("missing"), folder("file.iso"), folder("file.iso/sub")});
+    EXPECT_TRUE(scan.candidates.empty());
+    EXPECT_EQ(scan.entries_checked, 0);
+}
+
+// The last of 20,000 entries is still looked at; from the next one on, every folder ends at its
+// first entry, which still counts.
+TEST_F(DiscSearchTest, StopsAfterTwentyThousandEntries) {
+    ASSERT_NO_FATAL_FAILURE(make_image("last/ornath.iso"));
+    ASSERT_NO_FATAL_FAILURE(make_image("beyond/ornath.iso"));
+    ASSERT_NO_FATAL_FAILURE(make_image("later/ornath.chd"));
+    const std::string many = VORN_SEARCH_TREE;  // 19,999 entries
+    const DiscCandidateScan scan = scan_for_disc_candidates({many, folder("last"), folder("beyond"), folder("later")});
+    EXPECT_EQ(scan.entries_checked, 20'002);
+    EXPECT_EQ(sorted_paths(scan), std::vector<std::string>{walked("last/ornath.iso")});
+}
+
+TEST_F(DiscSearchTest, NeverEntersAFolderThroughALink) {
+    ASSERT_NO_FATAL_FAILURE(make_image("walked/own.iso"));
+    ASSERT_NO_FATAL_FAILURE(make_image("elsewhere/far.iso"));
+    std::error_code error;
+    fs::create_directory_symlink(root() / "walked", root() / "walked/loop", error);
+    if (error) {
+        GTEST_SKIP() << "symbolic links cannot be made here: " << error.message();
+    }
+    fs::create_directory_symlink(root() / "elsewhere", root() / "walked/elsewhere", error);
+    ASSERT_FALSE(error);
+    fs::create_directory_symlink(root() / "elsewhere", root() / "walked/folder-link.iso", error);
+    ASSERT_FALSE(error);
+    fs::create_symlink(root() / "walked/own.iso", root() / "walked/file-link.iso", error);
+    ASSERT_FALSE(error);
+    fs::create_symlink(root() / "gone.iso", root() / "walked/dangling.iso", error);
+    ASSERT_FALSE(error);
+
+    const DiscCandidateScan scan = scan_for_disc_candidates({folder("walked")});
+    // A link to a file counts as that file; links to folders and dangling links give nothing.
+    EXPECT_EQ(sorted_paths(scan), sorted({walked("walked/own.iso"), walked("walked/file-link.iso")}));
+    EXPECT_EQ(scan.entries_checked, 6);
+}
+
+// Run also without the right to read every folder (see CMakeLists.txt): with it, no folder is
+// unreadable.
+TEST_F(DiscSearchTest, SkipsAnUnreadableFolderAndWalksOn) {
+    ASSERT_NO_FATAL_FAILURE(make_image("Downloads/locked/hidden.iso"));
+    ASSERT_NO_FATAL_FAILURE(make_image("Downloads/open/seen.iso"));
+    ASSERT_NO_FATAL_FAILURE(make_image("Desktop/seen.chd"));
+    const fs::path locked = root() / "Downloads/locked";
+    fs::permissions(locked, fs::perms::none);
+    std::vector<ListedEntry> entries;
+    const ListingResult listing = list_folder(locked, 10, entries);
+    if (listing != ListingResult::permission_denied) {
+        fs::permissions(locked, fs::perms::owner_all);
+        GTEST_SKIP() << "this user may read every folder";
+    }
+    const DiscCandidateScan scan =
+        scan_for_disc_candidates({folder("Downloads/locked"), folder("Downloads"), folder("Desktop")});
+    fs::permissions(locked, fs::perms::owner_all);
+    EXPECT_EQ(sorted_paths(scan), sorted({walked("Downloads/open/seen.iso"), walked("Desktop/seen.chd")}));
+}
+
+}  // namespace
+}  // namespace vorn

@@ -1,0 +1,151 @@
+#include "disc/disc_search_folders.h"
+
+#include "disc_search_fixture.h"
+#include "platform/environment.h"
+#include "platform/process_info.h"
+#include "platform/text.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace vorn {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::DiscSearchTest;
+
+// Stays in a folder for one test and returns to where it was.
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const fs::path& folder) : previous_(fs::current_path()) { fs::current_path(folder); }
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
+    ~CurrentFolder() {
+        std::error_code ignored;
+        fs::current_path(previous_, ignored);
+    }
+
+private:
+    fs::path previous_;
+};
+
+class DiscSearchFoldersTest : public DiscSearchTest {
+protected:
+    // The same home and settings folders under the names of every platform; each reads its own.
+    void set_user_folders(const std::string& home, const std::string& roaming) {
+        set_env("VORN_DISCSEARCH_ONLY", std::nullopt);
+        set_env("USERPROFILE", home);
+        set_env("HOME", home);
+        set_env("APPDATA", roaming);
+        set_env("XDG_CONFIG_HOME", roaming);
+    }
+
+    std::vector<std::string> games_in(const std::string& ini) {
+        write_file(root() / "PCSX2.ini", ini);
+        std::vector<std::string> list = {"kept"};
+        pcsx2_game_folders(folder("PCSX2.ini"), list);
+        list.erase(list.begin());
+        return list;
+    }
+};
+
+// Run twice by ctest: as it is, and with VORN_INSTALL_DIR set.
+TEST_F(DiscSearchFoldersTest, InstallFolderIsTheConfiguredOneElseTheExecutablesAndIsKept) {
+    const std::optional<std::string> configured = env_get("VORN_INSTALL_DIR");
+    const std::string expected =
+        configured && !configured->empty() ? *configured : path_to_utf8(own_executable_path().parent_path());
+    EXPECT_EQ(search_install_folder(), expected);
+    set_env("VORN_INSTALL_DIR", folder("elsewhere"));
+    EXPECT_EQ(search_install_folder(), expected);
+}
+
+TEST_F(DiscSearchFoldersTest, ListsTheLikelyFoldersInSearchOrder) {
+    const std::string home = folder("home");
+    const std::string roaming = folder("roaming");
+    set_user_folders(home, roaming);
+    write_file(root() / "home/Documents/PCSX2/inis/PCSX2.ini", "[GameList]\nRecursivePaths = D:\\Games\\PS2\n");
+    write_file(root() / "roaming/PCSX2/inis/PCSX2.ini", "[GameList]\nPaths = E:\\ISO\n");
+    fs::create_directories(root() / "work");
+    const std::string& install = search_install_folder();
+
+    {
+        const CurrentFolder elsewhere(root() / "work");
+        EXPECT_EQ(disc_candidate_folders(),
+                  (std::vector<std::string>{path_to_utf8(fs::current_path()) + "/disc", install + "/disc", install, ".",
+                                            home + "/Downloads", home + "/Documents", home + "/Desktop",
+                                            "D:\\Games\\PS2", "E:\\ISO"}));
+    }
+    if (fs::is_directory(path_from_utf8(install))) {
+        const CurrentFolder in_install(path_from_utf8(install));
+        if (path_to_utf8(fs::current_path()) == install) {
+            EXPECT_EQ(disc_candidate_folders().front(), install + "/disc");
+        }
+    }
+}
+
+TEST_F(DiscSearchFoldersTest, WithoutUserFoldersListsOnlyTheLaunchersOwn) {
+    set_user_folders("", "");
+    set_env("USERPROFILE", std::nullopt);
+    set_env("HOME", std::nullopt);
+    set_env("APPDATA", std::nullopt);
+    const std::string& install = search_install_folder();
+    const std::vector<std::string> folders = disc_candidate_folders();
+    ASSERT_GE(folders.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(folders.end() - 3, folders.end()),
+              (std::vector<std::string>{install + "/disc", install, "."}));
+}
+
+TEST_F(DiscSearchFoldersTest, DiscSearchOnlyReplacesTheWholeList) {
+    set_user_folders(folder("home"), folder("roaming"));
+    write_file(root() / "roaming/PCSX2/inis/PCSX2.ini", "[GameList]\nPaths = E:\\ISO\n");
+    set_env("VORN_DISCSEARCH_ONLY", folder("only"));
+    EXPECT_EQ(disc_candidate_folders(), std::vector<std::string>{folder("only")});
+    set_env("VORN_DISCSEARCH_ONLY", "");
+    EXPECT_EQ(disc_candidate_folders(), std::vector<std::string>{""});
+}
+
+TEST_F(DiscSearchFoldersTest, ReadsTheGameFoldersOfPcsx2Settings) {
+    struct Case {
+        std::string ini;
+        std::vector<std::string> folders;
+    };
+    const Case cases[] = {
+        {"[GameList]\nRecursivePaths = D:\\Games\\PS2\n", {"D:\\Games\\PS2"}},
+        {"[UI]\nRecursivePaths = D:\\Games\\PS2\n", {}},
+        {"RecursivePaths = D:\\Games\\PS2\n", {}},  // before any section
+        {"[GameList]\n RecursivePaths = D:\\Games\\PS2\n", {}},
+        {"[GameList]\nrecursivepaths = D:\\Games\\PS2\n", {}},
+        {"[GameList]\nPaths =\nPaths =   \nRecursivePaths=\n", {}},
+        {"[GameList]\r\nPaths = C:\\ISO\\\r\nRecursivePaths=E:/PS2  \r\n", {"C:\\ISO\\", "E:/PS2"}},
+        {"[GameList]\nPaths=/a\n[UI]\nPaths=/b\n[GameList]\nRecursivePaths=/c\nPaths=/d", {"/a", "/c", "/d"}},
+        {"[GameList]  \nPaths=/a\n", {"/a"}},
+        {"[GameListX]\nPaths=/a\n", {}},
+        {"[GameList]\nPaths=/a=b\nPathsX=/c\nPaths\t=/d\nPaths   =  /e f\n", {"/a=b", "/e f"}},
+        {"[GameList]\n" + std::string(100'000, 'x') + "\nPaths=/after\n", {"/after"}},
+        // A line longer than the 4096-byte buffer arrives in pieces, each read as a line.
+        {"[GameList]\n" + std::string(4095, 'x') + "Paths=/piece\n", {"/piece"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(games_in(c.ini), c.folders) << c.ini.substr(0, 80);
+    }
+}
+
+TEST_F(DiscSearchFoldersTest, IgnoresMissingAndJunkSettings) {
+    std::vector<std::string> list = {"kept"};
+    pcsx2_game_folders(folder("missing.ini"), list);
+    EXPECT_EQ(list, std::vector<std::string>{"kept"});
+
+    std::string junk;
+    for (int i = 0; i < 50'000; ++i) {
+        junk += static_cast<char>((i * 7919 + i / 256) % 256);
+    }
+    EXPECT_EQ(games_in(junk), std::vector<std::string>{});
+    EXPECT_EQ(games_in("[GameList]\n" + junk), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace vorn

@@ -1,0 +1,59 @@
+#include "disc/remembered_disc_path.h"
+
+#include "core/launcher_state.h"
+#include "package/package_fixture.h"
+#include "platform/read_whole_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace vorn {
+namespace {
+
+using testing_support::PackageTest;
+
+class RememberedDiscPathTest : public PackageTest {
+protected:
+    RememberedDiscPathTest() { launcher_state().settings_path = root() / "data"; }
+    std::filesystem::path iso_cfg() const { return root() / "data" / "iso.cfg"; }
+};
+
+TEST_F(RememberedDiscPathTest, WritesThePathWithALineFeedAndReadsItBack) {
+    EXPECT_EQ(read_remembered_disc_path(), "");
+    make_folder(root() / "data");
+    const std::string path =
+        "C:\\Users\\Ann\\Downloads\\Ornath Warden (\xC3\xA9"
+        "dition).iso";
+    remember_disc_path(path);
+    EXPECT_EQ(read_whole_file(iso_cfg()), path + "\n");
+    EXPECT_EQ(read_remembered_disc_path(), path);
+    remember_disc_path("/games/ornath.chd");
+    EXPECT_EQ(read_whole_file(iso_cfg()), "/games/ornath.chd\n");
+}
+
+TEST_F(RememberedDiscPathTest, DropsEveryTrailingLineBreak) {
+    struct Case {
+        const char* content;
+        const char* path;
+    };
+    const Case cases[] = {{"D:\\PS2\\ornath.iso\r\n", "D:\\PS2\\ornath.iso"},
+                          {"/games/ornath.iso\n\r\n\r", "/games/ornath.iso"},
+                          {"/games/ornath.iso", "/games/ornath.iso"},
+                          {"\r\n\n", ""},
+                          {"", ""}};
+    for (const Case& c : cases) {
+        write_file(iso_cfg(), c.content);
+        EXPECT_EQ(read_remembered_disc_path(), c.path) << c.content;
+    }
+}
+
+TEST_F(RememberedDiscPathTest, AFailedWriteKeepsNothingAndReportsNothing) {
+    remember_disc_path("/games/ornath.iso");  // the settings folder does not exist
+    EXPECT_FALSE(std::filesystem::exists(root() / "data"));
+    EXPECT_EQ(read_remembered_disc_path(), "");
+}
+
+}  // namespace
+}  // namespace vorn
