@@ -1,0 +1,92 @@
+#include "disc/chd_image.h"
+
+#include "disc/disc_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace vorn {
+namespace {
+
+using test::disc_fixture;
+
+constexpr std::uint32_t kDvdHunkSectors = 2;        // createdvd's 4096-byte hunks
+constexpr std::uint32_t kDvdReadAheadWindow = 512;  // 2 MiB of 4096-byte hunks
+
+bool read_one(ChdImage& image, std::uint32_t sector, ReadAheadCounters& counters) {
+    std::vector<std::byte> out(2048);
+    return image.read_sectors(sector, 1, out.data(), counters);
+}
+
+TEST(ChdReadAhead, WithoutWorkersTheCacheStillServesRepeatedReads) {
+    ChdImage image;
+    ASSERT_TRUE(image.open(disc_fixture("large-dvd.chd"), false));
+    EXPECT_EQ(image.read_ahead_snapshot().running_workers, 0);
+    ReadAheadCounters counters;
+    ASSERT_TRUE(read_one(image, 5, counters));  // hunk 2, second frame
+    ASSERT_TRUE(read_one(image, 4, counters));  // hunk 2, first frame
+    ASSERT_TRUE(read_one(image, 5, counters));
+    EXPECT_EQ(counters.on_demand_decodes, 1u);
+    EXPECT_EQ(counters.cache_hits, 2u);
+    EXPECT_TRUE(image.read_ahead_snapshot().queue.empty());
+}
+
+// The queue holds hunks ahead of the reader; a read outside the queued range starts it again
+// just after that read's first hunk.
+TEST(ChdReadAhead, AJumpOutOfTheQueuedRangeReanchorsTheQueue) {
+    const auto sectors = static_cast<std::uint32_t>(std::filesystem::file_size(disc_fixture("large.iso")) / 2048);
+    const std::uint32_t hunks = (sectors + kDvdHunkSectors - 1) / kDvdHunkSectors;
+    ChdImage image;
+    ASSERT_TRUE(image.open(disc_fixture("large-dvd.chd"), true));
+    ASSERT_EQ(image.read_ahead_snapshot().running_workers, 2);
+    ReadAheadCounters counters;
+    std::vector<std::byte> out(16 * 2048);
+    for (std::uint32_t first = 0; first + 16 <= 6000; first += 16) {
+        ASSERT_TRUE(image.read_sectors(first, 16, out.data(), counters));
+    }
+    EXPECT_EQ(image.read_ahead_snapshot().last_queued_hunk, hunks - 1);
+
+    const auto expect_queue_after = [&](std::uint32_t first_hunk) {
+        const ReadAheadSnapshot snapshot = image.read_ahead_snapshot();
+        const std::uint32_t end = std::min(first_hunk + kDvdReadAheadWindow, hunks - 1);
+        EXPECT_EQ(snapshot.last_queued_hunk, end);
+        // Workers may have taken hunks from the front already; what is left is a tail in order.
+        std::uint32_t expected = end + 1 - static_cast<std::uint32_t>(snapshot.queue.size());
+        EXPECT_GT(expected, first_hunk) << "the read's own hunk is decoded on demand, never queued";
+        for (const std::uint32_t hunk : snapshot.queue) {
+            EXPECT_EQ(hunk, expected++);
+        }
+    };
+    ASSERT_TRUE(read_one(image, 0, counters));  // back by more than two windows
+    expect_queue_after(0);
+    ASSERT_TRUE(read_one(image, 2000 * kDvdHunkSectors, counters));  // ahead of the queue
+    expect_queue_after(2000);
+    const std::uint32_t before = image.read_ahead_snapshot().last_queued_hunk;
+    ASSERT_TRUE(read_one(image, 2001 * kDvdHunkSectors, counters));  // within it: only appends
+    EXPECT_EQ(image.read_ahead_snapshot().last_queued_hunk, before + 1);
+}
+
+TEST(ChdReadAhead, CloseWhileWorkersDecodeLeavesNothingBehind) {
+    ChdImage image;
+    ReadAheadCounters counters;
+    ASSERT_TRUE(image.open(disc_fixture("large-cd-mode1-raw.chd"), true));
+    ASSERT_TRUE(read_one(image, 0, counters));  // queues a window's worth for both workers
+    image.close();
+    const ReadAheadSnapshot closed = image.read_ahead_snapshot();
+    EXPECT_EQ(closed.running_workers, 0);
+    EXPECT_EQ(closed.cached_entries, 0u);
+    EXPECT_TRUE(closed.queue.empty());
+    EXPECT_EQ(closed.last_queued_hunk, 0u);
+    EXPECT_FALSE(read_one(image, 0, counters));
+
+    ASSERT_TRUE(image.open(disc_fixture("large-dvd.chd"), true));
+    const ReadAheadSnapshot reopened = image.read_ahead_snapshot();
+    EXPECT_TRUE(reopened.queue.empty());
+    EXPECT_EQ(reopened.last_queued_hunk, 0u);
+    EXPECT_EQ(reopened.running_workers, 2);
+    EXPECT_TRUE(read_one(image, 100, counters));
+}
+
+}  // namespace
+}  // namespace vorn

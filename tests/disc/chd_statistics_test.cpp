@@ -1,0 +1,43 @@
+#include "core/launcher_state.h"
+#include "disc/disc_fixture.h"
+#include "disc/disc_reader.h"
+#include "platform/environment.h"
+
+#include <gtest/gtest.h>
+
+namespace vorn {
+namespace {
+
+using test::disc_fixture;
+
+// With VORN_CHDSTAT present and the log on, every 200th successful CHD read call prints the
+// counters; plain images and failed calls do not count.
+TEST(ChdStatistics, PrintsEveryTwoHundredthChdReadCall) {
+    launcher_state().log_enabled = true;
+    env_set("VORN_CHDSTAT", "");
+    env_set("VORN_CHD_NOPREFETCH", "");  // every hunk decoded by the reader: the counts are exact
+    std::byte sector[kDiscSectorSize];
+
+    ASSERT_TRUE(disc_open(disc_fixture("large.iso")));
+    ::testing::internal::CaptureStderr();
+    for (std::uint32_t s = 0; s < 400; ++s) {
+        ASSERT_TRUE(disc_read_sectors(s, 1, sector));
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+
+    ASSERT_TRUE(disc_open(disc_fixture("large-dvd.chd")));  // its check of sector 16 is call 1
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(disc_read_sectors(1u << 30, 1, sector));
+    for (std::uint32_t s = 0; s < 398; ++s) {  // calls 2 to 399
+        ASSERT_TRUE(disc_read_sectors(s, 1, sector));
+    }
+    // Call 200 read sectors 0 to 198 once each: hunks 0 to 99, the first sector of each decoded.
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[chd] read-ahead hits 100, on-demand decompressions 100\n");
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(disc_read_sectors(398, 1, sector));  // call 400
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[chd] read-ahead hits 200, on-demand decompressions 200\n");
+    disc_close();
+}
+
+}  // namespace
+}  // namespace vorn

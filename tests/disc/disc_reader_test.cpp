@@ -1,0 +1,149 @@
+#include "disc/disc_reader.h"
+
+#include "chd/chd.h"
+
+#include "disc/disc_fixture.h"
+#include "platform/environment.h"
+#include "platform/text.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace vorn {
+namespace {
+
+using test::disc_fixture;
+using test::file_bytes;
+
+class DiscReader : public ::testing::Test {
+protected:
+    void TearDown() override {
+        disc_close();
+        env_remove("VORN_CHD_NOPREFETCH");
+    }
+};
+
+std::string read_sectors(std::uint32_t first, std::uint32_t count) {
+    std::string bytes(std::size_t{count} * kDiscSectorSize, '\0');
+    if (!disc_read_sectors(first, count, std::as_writable_bytes(std::span(bytes)))) {
+        return "read failed";
+    }
+    return bytes;
+}
+
+// The sectors an image holds: for a CHD its logical size in frames, taken from its header (CD
+// tracks are padded to whole groups of frames, which read as zeros).
+std::uint32_t image_sectors(const std::string& image, std::uint32_t iso_sectors) {
+    if (!image.ends_with(".chd")) {
+        return iso_sectors;
+    }
+    chd_file* chd = nullptr;
+    if (chd_open(disc_fixture(image).c_str(), CHD_OPEN_READ, nullptr, &chd) != CHDERR_NONE) {
+        return 0;
+    }
+    const std::uint64_t frame = image.find("-cd-") != std::string::npos ? 2448 : 2048;
+    const auto sectors = static_cast<std::uint32_t>(chd_get_header(chd)->logicalbytes / frame);
+    chd_close(chd);
+    return sectors;
+}
+
+// Every image made from large.iso must give back the ISO's own sectors, read to its last
+// sector, and fail one sector further.
+TEST_F(DiscReader, EveryImageOfADiscGivesTheSameSectors) {
+    const std::string iso = file_bytes(disc_fixture("large.iso"));
+    ASSERT_GT(iso.size(), 6000u * kDiscSectorSize);
+    const auto iso_sectors = static_cast<std::uint32_t>(iso.size() / kDiscSectorSize);
+    const std::string images[] = {"large.iso",
+                                  "large-dvd.chd",
+                                  "large-raw.chd",
+                                  "large-cd-mode1.chd",
+                                  "large-cd-mode1-raw.chd",
+                                  "large-cd-mode2-raw.chd",
+                                  "large-cd-mode2-form1.chd",
+                                  "large-cd-mode2.chd"};
+    for (const bool workers : {true, false}) {
+        if (!workers) {
+            env_set("VORN_CHD_NOPREFETCH", "");
+        }
+        for (const std::string& image : images) {
+            SCOPED_TRACE(image + (workers ? " with workers" : " without workers"));
+            ASSERT_TRUE(disc_open(disc_fixture(image)));
+            constexpr std::uint32_t kChunk = 61;  // not a multiple of any hunk's sectors
+            for (std::uint32_t first = 0; first < iso_sectors; first += kChunk) {
+                const std::uint32_t count = std::min(kChunk, iso_sectors - first);
+                ASSERT_TRUE(read_sectors(first, count) ==
+                            iso.substr(std::size_t{first} * kDiscSectorSize, std::size_t{count} * kDiscSectorSize))
+                    << "sectors from " << first;
+            }
+            const std::uint32_t sectors = image_sectors(image, iso_sectors);
+            ASSERT_GE(sectors, iso_sectors);
+            ASSERT_LT(sectors, iso_sectors + 4);
+            EXPECT_TRUE(read_sectors(iso_sectors, sectors - iso_sectors) ==
+                        std::string(std::size_t{sectors - iso_sectors} * kDiscSectorSize, '\0'));
+            EXPECT_EQ(read_sectors(sectors - 1, 1).size(), kDiscSectorSize) << "the last sector";
+            EXPECT_EQ(read_sectors(sectors, 1), "read failed") << "one beyond the last";
+            EXPECT_EQ(read_sectors(sectors - 1, 2), "read failed");
+            disc_close();
+        }
+    }
+}
+
+TEST_F(DiscReader, TheExtensionAloneDecidesTheImageKind) {
+    const testing_support::TempFolder temp("vorn-image-kind");
+    const std::filesystem::path& folder = temp.path();
+    std::filesystem::copy_file(disc_fixture("large-dvd.chd"), folder / "CAPITALS.CHD");
+    std::filesystem::copy_file(disc_fixture("large-dvd.chd"), folder / "image.chd.iso");
+    std::filesystem::copy_file(disc_fixture("large.iso"), folder / "no-extension");
+    EXPECT_TRUE(disc_open(path_to_utf8(folder / "CAPITALS.CHD")));
+    EXPECT_FALSE(disc_open(path_to_utf8(folder / "image.chd.iso")));  // a CHD read as sectors has no CD001
+    EXPECT_TRUE(disc_open(path_to_utf8(folder / "no-extension")));
+}
+
+TEST_F(DiscReader, RefusesWhatIsNotAReadableIso9660Image) {
+    const testing_support::TempFolder temp("vorn-refused");
+    const std::filesystem::path& folder = temp.path();
+    const std::string iso = file_bytes(disc_fixture("large.iso"));
+    const std::string chd = file_bytes(disc_fixture("large-dvd.chd"));
+    test::write_bytes(folder / "sixteen-sectors.iso", iso.substr(0, 16 * kDiscSectorSize));
+    test::write_bytes(folder / "zeros.iso", std::string(40 * kDiscSectorSize, '\0'));
+    test::write_bytes(folder / "half.chd", chd.substr(0, chd.size() / 2));
+    const std::string refused[] = {
+        path_to_utf8(folder / "missing.iso"), path_to_utf8(folder / "sixteen-sectors.iso"),
+        path_to_utf8(folder / "zeros.iso"),   path_to_utf8(folder / "half.chd"),
+        path_to_utf8(folder / "missing.chd"),
+        disc_fixture("sample-raw-512.chd"),    // 512-byte frames cannot hold a sector
+        disc_fixture("sample-cd-misfit.chd"),  // 4096-byte hunks do not hold whole CD frames
+    };
+    for (const std::string& path : refused) {
+        SCOPED_TRACE(path);
+        ASSERT_TRUE(disc_open(disc_fixture("large.iso")));
+        EXPECT_FALSE(disc_open(path));
+        EXPECT_EQ(read_sectors(16, 1), "read failed") << "a failed open leaves no image open";
+    }
+}
+
+TEST_F(DiscReader, ReadsNothingWithoutAnOpenImage) {
+    std::byte sector[kDiscSectorSize];
+    EXPECT_FALSE(disc_read_sectors(0, 0, sector));
+    EXPECT_FALSE(disc_read_sectors(16, 1, sector));
+    ASSERT_TRUE(disc_open(disc_fixture("large-dvd.chd")));
+    EXPECT_TRUE(disc_read_sectors(0, 0, sector));
+    EXPECT_FALSE(disc_read_sectors(16, 2, sector)) << "out holds one sector only";
+    disc_close();
+    disc_close();  // closing twice is harmless
+    EXPECT_FALSE(disc_read_sectors(0, 0, sector));
+}
+
+TEST_F(DiscReader, RecordsTheRootDirectory) {
+    ASSERT_TRUE(disc_open(disc_fixture("large-cd-mode2-raw.chd")));
+    const std::string descriptor = read_sectors(16, 1);
+    const DiscExtent root = disc_root_directory();
+    EXPECT_EQ(root.sector, static_cast<std::uint8_t>(descriptor[158]) | static_cast<std::uint8_t>(descriptor[159])
+                                                                            << 8);
+    EXPECT_EQ(root.size, 2048u);
+}
+
+}  // namespace
+}  // namespace vorn

@@ -1,0 +1,114 @@
+#include "prepare/extract_disc_files.h"
+
+#include "disc/disc_files.h"
+#include "disc/disc_fixture.h"
+#include "disc/disc_reader.h"
+#include "platform/text.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace vorn {
+namespace {
+
+using test::disc_fixture;
+
+std::set<std::string> files_in(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        names.insert(path_to_utf8(entry.path().filename()));
+    }
+    return names;
+}
+
+std::string damaged(const std::string& what) {
+    return "The disc image looks incomplete or damaged. Could not read " + what +
+           ". Make the image again from your original disc and try again.";
+}
+
+class ExtractDiscFiles : public ::testing::Test {
+protected:
+    void TearDown() override { disc_close(); }
+};
+
+TEST_F(ExtractDiscFiles, CopiesTheFiveFilesAndReplacesOldOnes) {
+    const testing_support::TempFolder temp("vorn-extract");
+    const std::filesystem::path folder = temp.path() / "work" / "extract";
+    std::filesystem::create_directories(folder);
+    test::write_bytes(folder / "CORE.QVB", "an older, longer content than the new one has");
+    for (const char* image : {"sample.iso", "sample-dvd.chd"}) {
+        SCOPED_TRACE(image);
+        ASSERT_TRUE(disc_open(disc_fixture(image)));
+        std::string message = "untouched";
+        ASSERT_TRUE(extract_disc_files(folder, message));
+        EXPECT_EQ(message, "untouched");
+        const std::set<std::string> expected = {"SYSTEM.CNF", "SCUS_930.16", "CORE.QVB", "DIRECTOR.QVB",
+                                                "PLAYMAIN.QVB"};
+        EXPECT_EQ(files_in(folder), expected) << "no temporary file is left";
+        for (const std::string& name : expected) {
+            std::string on_disc;
+            ASSERT_TRUE(disc_read_file(name, on_disc));
+            EXPECT_TRUE(test::file_bytes(folder / name) == on_disc) << name;
+        }
+        EXPECT_TRUE(disc_read_sectors(16, 0, {})) << "the image stays open";
+    }
+}
+
+TEST_F(ExtractDiscFiles, StopsAtTheFirstFileItCannotRead) {
+    const struct {
+        const char* image;
+        std::string message;
+        std::set<std::string> left;  // the files written before the failure
+    } cases[] = {
+        {"boot-first-console.iso", damaged("the boot file"), {"SYSTEM.CNF"}},
+        {"boot-path.iso", damaged("the boot file"), {"SYSTEM.CNF"}},  // SUB\GAME.ELF would leave the folder
+        {"boot-other-game.iso", damaged("SLUS_201.23"), {"SYSTEM.CNF"}},
+        {"no-playmain.iso", damaged("PLAYMAIN.QVB"), {"SYSTEM.CNF", "SCUS_930.16", "CORE.QVB", "DIRECTOR.QVB"}},
+        {"no-system-cnf.iso", damaged("SYSTEM.CNF"), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.image);
+        const testing_support::TempFolder temp("vorn-extract");
+        const std::filesystem::path folder = temp.path() / "extract";
+        ASSERT_TRUE(disc_open(disc_fixture(c.image)));
+        std::string message;
+        EXPECT_FALSE(extract_disc_files(folder, message));
+        EXPECT_EQ(message, c.message);
+        EXPECT_EQ(files_in(folder), c.left);
+        EXPECT_EQ(files_in(folder.parent_path()), std::set<std::string>{"extract"});
+    }
+}
+
+TEST_F(ExtractDiscFiles, NamesTheFolderItCannotWriteTo) {
+    const testing_support::TempFolder temp("vorn-extract");
+    const std::filesystem::path& scratch = temp.path();
+    const std::filesystem::path folder = scratch / "in-the-way";
+    test::write_bytes(folder, "a file where the folder should be");
+    ASSERT_TRUE(disc_open(disc_fixture("sample.iso")));
+    std::string message;
+    EXPECT_FALSE(extract_disc_files(folder, message));
+    EXPECT_EQ(message,
+              "Could not write to " + path_to_utf8(folder) + ". Check that the drive is not full or read-only.");
+}
+
+// A CHD whose compressed data is damaged in the middle: it opens, and the extraction then fails
+// at the first file the damage hits, with a message, never with a success or a crash.
+TEST_F(ExtractDiscFiles, FailsOnAChdThatCannotBeDecoded) {
+    const testing_support::TempFolder temp("vorn-extract");
+    const std::filesystem::path& scratch = temp.path();
+    std::string chd = test::file_bytes(disc_fixture("sample-dvd.chd"));
+    for (std::size_t at = chd.size() / 4; at < chd.size() * 3 / 4; at += 97) {
+        chd[at] = static_cast<char>(chd[at] ^ 0x5A);
+    }
+    test::write_bytes(scratch / "damaged.chd", chd);
+    ASSERT_TRUE(disc_open(path_to_utf8(scratch / "damaged.chd"))) << "the damage lies past the volume descriptor";
+    std::string message;
+    EXPECT_FALSE(extract_disc_files(scratch / "extract", message));
+    EXPECT_TRUE(message.starts_with("The disc image looks incomplete or damaged. Could not read ")) << message;
+}
+
+}  // namespace
+}  // namespace vorn
