@@ -1,0 +1,60 @@
+#include "disc/disc_search.h"
+
+#include "disc/disc_fixture.h"
+#include "disc/disc_identification.h"
+#include "disc/disc_reader.h"
+#include "disc_search_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace vorn {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::DiscSearchTest;
+
+class DiscSearchWithImagesTest : public DiscSearchTest {
+protected:
+    ~DiscSearchWithImagesTest() override { disc_close(); }
+
+    // A copy of a small fixture image, lengthened (sparsely) to a plausible size.
+    void copy_image(const char* fixture, const fs::path& relative) {
+        const fs::path target = root() / relative;
+        fs::create_directories(target.parent_path());
+        std::error_code error;
+        fs::copy_file(path_from_utf8(test::disc_fixture(fixture)), target, error);
+        ASSERT_FALSE(error) << error.message();
+        fs::resize_file(target, 600'000'000, error);
+        ASSERT_FALSE(error) << error.message();
+    }
+};
+
+// The images whose names suggest the game are checked first, but only the supported release is
+// taken, and it stays open in the reader.
+TEST_F(DiscSearchWithImagesTest, FindsTheSupportedReleaseAndLeavesItOpen) {
+    ASSERT_NO_FATAL_FAILURE(copy_image("boot-european-release.iso", "only/ornath-pal.iso"));
+    ASSERT_NO_FATAL_FAILURE(make_image("only/ornath-broken.chd"));
+    ASSERT_NO_FATAL_FAILURE(copy_image("sample.iso", "only/backup/zz.iso"));
+    ASSERT_NO_FATAL_FAILURE(copy_image("sample.iso", "Downloads/ornath.iso"));
+    set_env("USERPROFILE", folder(""));
+    set_env("HOME", folder(""));
+    set_env("VORN_DISCSEARCH_ONLY", folder("only"));
+
+    EXPECT_EQ(disc_search(), walked("only/backup/zz.iso"));
+    EXPECT_EQ(disc_boot_file_name(), "SCUS_930.16");
+}
+
+TEST_F(DiscSearchWithImagesTest, FindsNothingInAFolderThatDoesNotExist) {
+    ASSERT_NO_FATAL_FAILURE(copy_image("sample.iso", "Downloads/ornath.iso"));
+    set_env("USERPROFILE", folder(""));
+    set_env("HOME", folder(""));
+    set_env("VORN_DISCSEARCH_ONLY", folder("missing"));
+    EXPECT_EQ(disc_search(), "");
+}
+
+}  // namespace
+}  // namespace vorn
