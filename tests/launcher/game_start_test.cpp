@@ -84,6 +84,11 @@ TEST_F(GameStart, ReturnsTheGamesExitCodeUnchanged) {
         bool bad_format = false;
         EXPECT_EQ(start(fake_game(), true, bad_format), std::stoi(code));
     }
+    // An access violation's code: Windows passes 32-bit exit codes through, POSIX keeps 8 bits.
+    env_set("FAKE_GAME_EXIT", "3221225477");
+    bool bad_format = false;
+    const bool windows = own_executable_path().extension() == ".exe";
+    EXPECT_EQ(start(fake_game(), true, bad_format), windows ? static_cast<int>(0xC0000005u) : 0x05);
 }
 
 TEST_F(GameStart, ReportsAGameThatCannotBeStarted) {
