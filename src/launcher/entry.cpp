@@ -18,6 +18,8 @@
 #include "platform/environment.h"
 #include "platform/process_info.h"
 #include "platform/text.h"
+#include "prepare/preparation_flow.h"
+#include "ui/dialogs.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -41,17 +43,37 @@ constexpr const char* kHelpText =
     "  --data-dir <folder>  Settings, saves, logs and the prepared game in this folder\n"
     "\n";
 
-// A step whose operations are not part of this build yet ends the run with that step's failure
-// code, so nothing reports a success that did not happen.
-int step_not_built(const char* step, int code) {
-    report_error(std::string(step) + " is not available in this build of the launcher.");
-    return code;
-}
-
-// Steps 13 to 15: prepare, then play (or offer the previous build). The preparation flow is not
-// part of this build yet.
-int prepare_and_play(bool /*update_mode*/, const std::filesystem::path& /*repair_path*/) {
-    return step_not_built("Preparing the game", 6);
+// Steps 13 to 15: prepare, then play the new build, or offer the previous one when the
+// preparation failed.
+int prepare_and_play(bool update_mode, const std::filesystem::path& repair_path, FileLock& update_lock) {
+    const LauncherState& state = launcher_state();
+    bool bad_format = false;
+    const int rc = prepare_game(update_mode, repair_path);
+    if (rc == 0) {
+        const std::filesystem::path current = find_ready_build();
+        if (current.empty()) {
+            report_error("The game was prepared but cannot be found in " + path_to_utf8(state.game_cache_path) + ".");
+            return 7;
+        }
+        if (state.prepare_only) {
+            std::printf("ready: %s\n", path_to_utf8(current).c_str());
+            std::fflush(stdout);
+            return 0;
+        }
+        return start_game(current, update_lock, false, bad_format);
+    }
+    const std::filesystem::path fallback = find_fallback_build(repair_path);
+    if (rc == 1) {
+        return 1;  // a cancelled preparation offers nothing
+    }
+    if (!fallback.empty() && fallback != repair_path && !state.windows_suppressed && !state.prepare_only &&
+        ask_choice("VORN-Cairn2",
+                   "The new version could not be prepared. You can keep playing the version you had before while "
+                   "this is fixed.",
+                   {"Play the previous version", "Quit"}, 1) == 0) {
+        return start_game(fallback, update_lock, false, bad_format);
+    }
+    return rc;
 }
 
 // Runs the launcher in the package root in this one's place, with the same arguments.
@@ -138,7 +160,7 @@ int run_launcher(int argc, char** argv) {
         }
         std::fputs("VORN-Cairn2: repairing the invalid game executable.\n", stderr);
         std::fflush(stderr);
-        return prepare_and_play(false, current);
+        return prepare_and_play(false, current, update_lock.lock);
     }
 
     // Step 12: not prepared.
@@ -157,7 +179,7 @@ int run_launcher(int argc, char** argv) {
     }
     // An earlier build means this preparation follows a package update.
     const bool update_mode = !find_fallback_build({}).empty() && !state.rebuild && !state.prepare_only;
-    return prepare_and_play(update_mode, {});
+    return prepare_and_play(update_mode, {}, update_lock.lock);
 }
 
 }  // namespace vorn

@@ -14,7 +14,9 @@ std::filesystem::path cache_relative_path(std::string_view recorded) {
         recorded.find_first_of(":\\") != std::string_view::npos) {
         return {};
     }
-    return launcher_state().game_cache_path / path_from_utf8(recorded);
+    // The record separates with '/'; the player sees the path in the system's own form.
+    std::filesystem::path path = launcher_state().game_cache_path / path_from_utf8(recorded);
+    return path.make_preferred();
 }
 
 std::filesystem::path ready_build_path(const CurrentBuildRecord& record) {

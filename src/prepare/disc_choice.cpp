@@ -1,0 +1,110 @@
+#include "prepare/disc_choice.h"
+
+#include "core/launcher_state.h"
+#include "core/output.h"
+#include "disc/disc_identification.h"
+#include "disc/disc_reader.h"
+#include "disc/disc_search.h"
+#include "disc/remembered_disc_path.h"
+#include "platform/text.h"
+#include "ui/dialogs.h"
+#include "ui/progress_state.h"
+#include "ui/progress_window.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace vorn {
+namespace {
+
+constexpr int kNotFoundRounds = 50;
+
+bool is_regular_file(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path_from_utf8(path), error);
+}
+
+// The --iso image, or empty after telling the player why it cannot be used.
+std::string check_iso_option(const std::string& iso) {
+    if (disc_is_supported(iso)) {
+        return iso;
+    }
+    if (is_regular_file(iso)) {
+        report_error(disc_wrong_disc_message() + "\n\nFile: " + iso);
+    } else {
+        report_error("The disc image could not be opened:\n" + iso +
+                     "\n\nCheck that the file exists and is an .iso or .chd image.");
+    }
+    return {};
+}
+
+std::string not_found_message(const std::filesystem::path& disc_folder) {
+    return "Your copy of Ornath Warden was not found.\n\nTo play, you need your own disc image (.iso or .chd) of the "
+           "PlayStation 2 game, North American release (SCUS-93016). Copy it into this folder:\n\n" +
+           path_to_utf8(disc_folder) +
+           "\n\nor into your Downloads folder, a PCSX2 games folder or your EmuDeck / RetroDECK PS2 ROMs folder, then "
+           "choose Search again. You can also choose the file yourself.";
+}
+
+// Asks the player until an image is found or chosen, the player quits, or the rounds run out.
+std::string not_found_dialog_loop() {
+    const LauncherState& state = launcher_state();
+    for (int round = 0; round < kNotFoundRounds; ++round) {
+        const std::filesystem::path disc_folder = state.data_path / "disc";
+        std::error_code ignored;
+        std::filesystem::create_directories(disc_folder, ignored);
+        const std::string message = not_found_message(disc_folder);
+        if (state.windows_suppressed) {
+            std::fprintf(stderr, "VORN-Cairn2: %s\n", message.c_str());
+            std::fflush(stderr);
+            return {};
+        }
+        const int choice = ask_choice("VORN-Cairn2", message, {"Search again", "Browse...", "Quit"}, 2);
+        if (choice == 2 || choice < 0) {
+            return {};
+        }
+        if (choice == 1) {
+            const std::string chosen = choose_disc_image();
+            if (chosen.empty()) {
+                continue;  // a cancelled file dialog ends the round
+            }
+            if (disc_is_supported(chosen)) {
+                return chosen;
+            }
+            ask_choice("VORN-Cairn2", disc_wrong_disc_message() + "\n\nFile: " + chosen, {"OK"}, 0);
+            continue;
+        }
+        std::string found = disc_search();
+        if (!found.empty()) {
+            return found;
+        }
+    }
+    return {};
+}
+
+std::string find_disc() {
+    const LauncherState& state = launcher_state();
+    if (!state.iso_option.empty()) {
+        return check_iso_option(state.iso_option);
+    }
+    std::string remembered = read_remembered_disc_path();
+    if (!remembered.empty() && disc_is_supported(remembered)) {
+        return remembered;
+    }
+    progress_state().label = "Looking for your disc image...";
+    refresh_progress_window();
+    pump_messages(0);
+    std::string found = disc_search();
+    return found.empty() ? not_found_dialog_loop() : found;
+}
+
+}  // namespace
+
+std::string choose_disc_for_preparation() {
+    std::string disc = find_disc();
+    disc_close();  // identification may have left an image open
+    return disc;
+}
+
+}  // namespace vorn

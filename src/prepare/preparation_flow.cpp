@@ -1,0 +1,217 @@
+#include "prepare/preparation_flow.h"
+
+#include "core/launcher_state.h"
+#include "core/output.h"
+#include "disc/disc_reader.h"
+#include "disc/remembered_disc_path.h"
+#include "json/current_record.h"
+#include "package/data_folder.h"
+#include "package/data_layout_migration.h"
+#include "package/game_cache.h"
+#include "package/ready_build.h"
+#include "platform/atomic_write.h"
+#include "platform/environment.h"
+#include "platform/file_lock.h"
+#include "platform/own_process_qos.h"
+#include "platform/text.h"
+#include "prepare/builder_runner.h"
+#include "prepare/diagnostics.h"
+#include "prepare/disc_choice.h"
+#include "prepare/extract_disc_files.h"
+#include "prepare/free_space.h"
+#include "ui/progress_state.h"
+#include "ui/progress_window.h"
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <system_error>
+
+namespace vorn {
+namespace {
+
+constexpr const char* kWaitingLabel =
+    "Another window of VORN-Cairn2 is preparing the game. Waiting for it to finish...";
+
+// One preparation. The build lock and the window are released on every way out by the
+// destructor, also when an allocation failure unwinds the flow.
+class Preparation {
+public:
+    Preparation(bool update, std::filesystem::path repair_path)
+        : update_(update), repair_path_(std::move(repair_path)) {}
+    Preparation(const Preparation&) = delete;
+    Preparation& operator=(const Preparation&) = delete;
+    ~Preparation() {
+        build_lock_.release();
+        close_progress_window();
+    }
+
+    int run();
+
+private:
+    int take_build_lock();
+    std::optional<int> decide_build();
+    int check_free_space() const;
+    int extract(const std::string& disc) const;
+    void remember(const std::string& disc) const;
+
+    bool update_;
+    std::filesystem::path repair_path_;
+    FileLock build_lock_;
+    bool waited_ = false;
+};
+
+int Preparation::run() {
+    LauncherState& state = launcher_state();
+    if (const unsigned long error = set_own_high_qos(); error != 0) {
+        log_line("[launcher] could not set HighQoS on launcher (error %lu)\n", error);
+    }
+    open_progress_window(update_);
+
+    if (repair_path_.empty()) {
+        if (const int r = run_builder(true); r != 0) {
+            return r;
+        }
+        migrate_data_layout();
+        locate_game_cache();  // the migration may have moved the settings folder
+    }
+
+    std::error_code error;
+    std::filesystem::create_directories(state.game_cache_path, error);
+    if (error) {
+        report_unwritable_folder(state.game_cache_path, error);
+        return 2;
+    }
+    if (const int r = take_build_lock(); r != 0) {
+        return r;
+    }
+    if (const std::optional<int> done = decide_build()) {
+        return *done;
+    }
+    if (!repair_path_.empty()) {
+        if (const int r = run_builder(true); r != 0) {
+            return r;
+        }
+    }
+
+    const std::string disc = choose_disc_for_preparation();
+    if (disc.empty()) {
+        return 3;
+    }
+    if (const int r = check_free_space(); r != 0) {
+        return r;
+    }
+    if (const int r = extract(disc); r != 0) {
+        return r;
+    }
+    if (const int r = run_builder(false); r != 0) {
+        return r;
+    }
+    remember(disc);
+    return 0;
+}
+
+// Waits in 500 ms rounds while another launcher prepares in the same game cache.
+int Preparation::take_build_lock() {
+    const std::filesystem::path lock_path = launcher_state().game_cache_path / "build.lock";
+    for (;;) {
+        std::error_code error;
+        build_lock_ = FileLock::open_exclusive(lock_path, error);
+        if (build_lock_.valid()) {
+            return 0;
+        }
+        if (!FileLock::held_elsewhere(error)) {
+            report_error("Could not lock the game cache: " + error.message());
+            return 2;
+        }
+        if (!waited_) {
+            ProgressState& progress = progress_state();
+            progress.label = kWaitingLabel;
+            progress.fraction = -1.0;
+            refresh_progress_window();
+            std::fprintf(stdout, "%s\n", kWaitingLabel);
+            std::fflush(stdout);
+        }
+        if (!pump_messages(500)) {
+            return 1;
+        }
+        waited_ = true;
+        if (progress_state().cancel_requested) {
+            return 1;
+        }
+    }
+}
+
+// Nothing when a build is needed; otherwise the result to end with.
+std::optional<int> Preparation::decide_build() {
+    const LauncherState& state = launcher_state();
+    CurrentBuildRecord record;
+    if (!read_current_record(state.game_cache_path, record) || record.build_key != state.build_key) {
+        return std::nullopt;
+    }
+    const std::filesystem::path exe = ready_build_path(record);
+    if (!repair_path_.empty() && repair_path_ == exe) {
+        // The recorded executable is the damaged one: unrecord it before anything else, so a
+        // failed build leaves no ready build behind.
+        if (!write_file_atomically(state.game_cache_path / "current.json", zero_exe_bytes(record))) {
+            report_error("Could not invalidate the damaged game cache entry.");
+            return 2;
+        }
+        return std::nullopt;
+    }
+    if (exe.empty() || state.rebuild || (state.prepare_only && !waited_)) {
+        return std::nullopt;
+    }
+    return 0;
+}
+
+int Preparation::check_free_space() const {
+    const std::filesystem::path& cache = launcher_state().game_cache_path;
+    const std::uint64_t required = required_free_bytes(bytes_used_below(cache / "work"));
+    std::error_code error;
+    const std::filesystem::space_info space = std::filesystem::space(cache, error);
+    if (error) {
+        return 0;  // an unknown free space does not stop the preparation
+    }
+    const std::optional<std::uint64_t> shortfall = free_space_shortfall_mb(required, space.available);
+    if (!shortfall) {
+        return 0;
+    }
+    report_error("There is not enough free space to prepare the game.\n\nFree up about " + std::to_string(*shortfall) +
+                 " MB more on the drive that holds\n" + path_to_utf8(cache) + "\nand open VORN-Cairn2 again.");
+    return 5;
+}
+
+int Preparation::extract(const std::string& disc) const {
+    progress_state().label = "Reading your disc...";
+    refresh_progress_window();
+    pump_messages(0);
+    std::string message;
+    const bool ok =
+        disc_open(disc) && extract_disc_files(launcher_state().game_cache_path / "work" / "extract", message);
+    disc_close();
+    if (!ok) {
+        report_error(message.empty() ? "Could not read your disc image." : message);
+        return 4;
+    }
+    return 0;
+}
+
+// iso.cfg changes only after a normal, successful preparation from an image the player did not
+// name (or asked to remember with VORN_REMEMBER_ISO).
+void Preparation::remember(const std::string& disc) const {
+    const LauncherState& state = launcher_state();
+    if ((state.iso_option.empty() || env_present("VORN_REMEMBER_ISO")) && !state.prepare_only &&
+        !diagnostic_variables_present()) {
+        remember_disc_path(disc);
+    }
+}
+
+}  // namespace
+
+int prepare_game(bool update, const std::filesystem::path& repair_path) {
+    Preparation preparation(update, repair_path);
+    return preparation.run();
+}
+
+}  // namespace vorn

@@ -1,0 +1,177 @@
+#!/usr/bin/env bash
+# Prepares and plays the assembled package from the sample disc as a player would, and checks the
+# preparation's failures: exit codes, messages byte for byte, and what is written where.
+# Usage: preparation_test.sh [emulator] package-folder lock-holder
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+emulator=()
+[ $# -eq 3 ] && { emulator=("$1"); shift; }
+assembled=$1 lock_holder=$2
+ext=""
+[ -e "$assembled/VORN-Cairn2.exe" ] && ext=.exe
+work=$(mktemp -d)
+trap 'touch "$work/stop"; sleep 0.2; rm -rf "$work"' EXIT
+passed=0
+failed=0
+
+check() { # name condition...
+  local name=$1
+  shift
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAILED: $name" >&2
+  fi
+}
+
+# The path as the launcher prints it: the Windows form under Wine.
+native_path() {
+  if [ ${#emulator[@]} -gt 0 ]; then "${emulator[@]}" winepath -w "$1" 2>/dev/null | tr -d '\r'; else echo "$1"; fi
+}
+
+# The sample disc, padded (sparse) to the smallest size the search considers.
+node "$here/../../tools/sample-disc.js" --iso "$work/sample.iso" >/dev/null || exit 1
+truncate -s 500000768 "$work/sample.iso"
+
+# A fresh copy of the package with the sample disc in its disc/ folder.
+make_package() { # folder
+  rm -rf "$1"
+  cp -r "$assembled" "$1"
+  mkdir -p "$1/disc"
+  cp --sparse=always "$work/sample.iso" "$1/disc/ornath-warden.iso"
+}
+
+code=0
+# Runs the launcher with windows suppressed, an empty home (nothing else to find) and no input.
+run() { # package out err env... -- args...
+  local pkg=$1 out=$2 err=$3
+  shift 3
+  local envs=()
+  while [ "$1" != -- ]; do envs+=("$1"); shift; done
+  shift
+  mkdir -p "$work/home"
+  env VORN_HIDDENWINDOW= HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" "${envs[@]}" \
+    "${emulator[@]}" "$pkg/VORN-Cairn2$ext" "$@" >"$out" 2>"$err" </dev/null
+  code=$?
+}
+
+cache_of() { echo "$1/data/game-cache"; }
+
+# The first start: found in disc/, prepared, remembered, started with the data folder first.
+pkg="$work/first"
+make_package "$pkg"
+run "$pkg" "$work/out" "$work/err" -- --sample-exit 7 --fullscreen
+check "first start ends with the game's exit code" [ "$code" -eq 7 ]
+# (The game writes its lines in the system's text mode, CR LF on Windows.)
+game_said() { tr -d '\r' <"$work/out" | grep -qxF "$1"; }
+check "the game got the data folder first" game_said "data folder: $(native_path "$pkg")"
+check "the game got the passed-on option" game_said "argument: --fullscreen"
+check "the build is recorded" [ -f "$(cache_of "$pkg")/current.json" ]
+check "the five files were extracted" [ "$(ls "$(cache_of "$pkg")/work/extract" | wc -l)" -eq 5 ]
+
+# The second start goes straight to the game: no builder runs.
+run "$pkg" "$work/out" "$work/err" -- --sample-exit 0
+check "second start plays" [ "$code" -eq 0 ]
+check "second start does not build" bash -c "! grep -q '^ready in' '$work/out'"
+
+recorded_exe() { sed -n 's/.*"exe" *: *"\([^"]*\)".*/\1/p' "$(cache_of "$1")/current.json"; }
+
+# --prepare builds again and prints the ready line.
+run "$pkg" "$work/out" "$work/err" -- --prepare
+check "--prepare exits 0" [ "$code" -eq 0 ]
+check "--prepare prints the ready line" \
+  [ "$(tail -n 1 "$work/out")" = "ready: $(native_path "$(cache_of "$pkg")/$(recorded_exe "$pkg")")" ]
+
+# --rebuild prepares again, then plays.
+run "$pkg" "$work/out" "$work/err" -- --rebuild --sample-exit 3
+check "--rebuild builds and plays" [ "$code" -eq 3 ] && grep -q '^ready in' "$work/out"
+
+# The repair path: an executable the system refuses is rebuilt, then played.
+exe_path="$(cache_of "$pkg")/$(recorded_exe "$pkg")"
+head -c "$(stat -c %s "$exe_path")" /dev/zero >"$exe_path"
+run "$pkg" "$work/out" "$work/err" -- --sample-exit 0
+check "an invalid game executable is repaired" [ "$code" -eq 0 ]
+check "the repair note" grep -qxF "VORN-Cairn2: repairing the invalid game executable." "$work/err"
+
+# --iso with a text file: the wrong-disc message, 3, and no search.
+pkg="$work/failures"
+make_package "$pkg"
+printf 'hello\n' >"$work/notes.txt"
+run "$pkg" "$work/out" "$work/err" -- --iso "$work/notes.txt"
+check "--iso text file exits 3" [ "$code" -eq 3 ]
+check "--iso text file message names the file" grep -qF "File: $(native_path "$work/notes.txt")" "$work/err"
+
+run "$pkg" "$work/out" "$work/err" -- --iso "$work/missing.iso"
+check "--iso missing file exits 3" [ "$code" -eq 3 ]
+expected="VORN-Cairn2: The disc image could not be opened:
+$(native_path "$work/missing.iso")
+
+Check that the file exists and is an .iso or .chd image."
+check "--iso missing file message" [ "$(cat "$work/err")" = "$expected" ]
+
+# No disc anywhere: the not-found message on standard error, 3.
+rm -rf "$pkg/disc"
+run "$pkg" "$work/out" "$work/err" --
+check "no disc exits 3" [ "$code" -eq 3 ]
+expected="VORN-Cairn2: Your copy of Ornath Warden was not found.
+
+To play, you need your own disc image (.iso or .chd) of the PlayStation 2 game, North American release (SCUS-93016). Copy it into this folder:
+
+$(native_path "$pkg")$( [ -n "$ext" ] && echo '\disc' || echo '/disc')
+
+or into your Downloads folder, a PCSX2 games folder or your EmuDeck / RetroDECK PS2 ROMs folder, then choose Search again. You can also choose the file yourself."
+check "no disc message" [ "$(cat "$work/err")" = "$expected" ]
+
+# The remember rule: a found disc is remembered; a disc given with --iso only with
+# VORN_REMEMBER_ISO; a diagnostic run remembers nothing. VORN_HIDDENWINDOW is itself diagnostic,
+# so these runs go without it, which shows no window only natively (without a terminal).
+if [ ${#emulator[@]} -eq 0 ]; then
+  pkg="$work/remember"
+  make_package "$pkg"
+  disc="$pkg/disc/ornath-warden.iso"
+  plain_run() { # env... -- args...
+    local envs=()
+    while [ "$1" != -- ]; do envs+=("$1"); shift; done
+    shift
+    env -u VORN_HIDDENWINDOW HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" "${envs[@]}" \
+      "$pkg/VORN-Cairn2" "$@" >"$work/out" 2>"$work/err" </dev/null
+    code=$?
+  }
+  plain_run --
+  check "a found disc is remembered" [ "$(cat "$pkg/data/iso.cfg")" = "$disc" ]
+  rm -f "$pkg/data/iso.cfg"
+  plain_run -- --rebuild --iso "$disc"
+  check "--iso plays" [ "$code" -eq 0 ]
+  check "--iso is not remembered" [ ! -e "$pkg/data/iso.cfg" ]
+  plain_run VORN_REMEMBER_ISO= -- --rebuild --iso "$disc"
+  check "--iso with VORN_REMEMBER_ISO is remembered" [ "$(cat "$pkg/data/iso.cfg")" = "$disc" ]
+  rm -f "$pkg/data/iso.cfg"
+  plain_run VORN_DISCSEARCH_ONLY="$pkg/disc" -- --rebuild
+  check "a diagnostic run plays" [ "$code" -eq 0 ]
+  check "a diagnostic run remembers nothing" [ ! -e "$pkg/data/iso.cfg" ]
+fi
+
+# A second launcher while another holds the game cache's build lock: the waiting line once, then
+# the build that the other one finished.
+hold() { # lock-file: starts a holder and waits until it holds the lock
+  rm -f "$work/stop" "$work/held"
+  "${emulator[@]}" "$lock_holder" exclusive "$(native_path "$1")" "$(native_path "$work/stop")" >"$work/held" \
+    2>/dev/null &
+  holder=$!
+  for _ in $(seq 200); do grep -q locked "$work/held" 2>/dev/null && return 0; sleep 0.05; done
+  return 1
+}
+pkg="$work/first"
+check "another launcher holds the build lock" hold "$(cache_of "$pkg")/build.lock"
+(sleep 2; touch "$work/stop") &
+run "$pkg" "$work/out" "$work/err" -- --prepare
+wait "$holder" 2>/dev/null
+waiting="Another window of VORN-Cairn2 is preparing the game. Waiting for it to finish..."
+check "the waiting launcher exits 0" [ "$code" -eq 0 ]
+check "the waiting line is printed once" [ "$(grep -cxF "$waiting" "$work/out")" -eq 1 ]
+check "the waiting launcher takes the ready build" bash -c "! grep -q '^ready in' '$work/out'"
+check "the waiting launcher prints the ready line" grep -q '^ready: ' "$work/out"
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
