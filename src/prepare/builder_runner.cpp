@@ -25,7 +25,7 @@ constexpr unsigned kPollWaitMs = 50;
 // A round reads at most this much, so that a builder writing without pause cannot keep the
 // window from being pumped or the user from cancelling.
 constexpr std::size_t kReadPerPoll = 1 << 20;
-// A protocol line is a few hundred bytes; longer output without a line feed is dropped.
+// A protocol line is a few hundred bytes; a line longer than this is dropped.
 constexpr std::size_t kLongestLine = 1 << 20;
 // After the builder's end, how long its leftovers may take to release the pipe once ended.
 constexpr std::chrono::milliseconds kDrainLimit{2000};
@@ -48,8 +48,9 @@ void split_lines(BuilderProcess& builder, std::vector<std::string>& lines, bool 
     std::string& pending = builder.pending_output;
     std::size_t start = 0;
     for (std::size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
-        if (builder.skipping_long_line) {
-            builder.skipping_long_line = false;
+        const bool too_long = builder.skipping_long_line || end - start > kLongestLine;
+        builder.skipping_long_line = false;
+        if (too_long) {
             continue;
         }
         std::string line = pending.substr(start, end - start);

@@ -1,0 +1,80 @@
+// Cancelling a builder that has started children and grandchildren: everything of its job ends.
+// A program of its own, since the request to stop is never withdrawn in a process.
+#include "builder_fixture.h"
+#include "core/quote_argument.h"
+#include "platform/executable_name.h"
+#include "platform/text.h"
+#include "prepare/builder_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vorn::test {
+namespace {
+
+using BuilderCancel = BuilderRunTest;
+
+// Runs a command in a job to its end and returns its output lines.
+std::vector<std::string> run_to_end(const std::vector<std::string>& arguments) {
+    ChildCommand command{arguments, ""};
+    for (const std::string& argument : arguments) {
+        command.command_line += (command.command_line.empty() ? "" : " ") + quote_argument(argument);
+    }
+    JobStart start = start_in_job(command, launcher_state().install_path);
+    EXPECT_EQ(start.result, JobStartResult::started);
+    BuilderProcess builder;
+    builder.process = std::move(start.process);
+    builder.job = std::move(start.job);
+    builder.output_pipe = std::move(start.output);
+    std::vector<std::string> lines;
+    std::int32_t exit_code = 0;
+    while (poll_builder(builder, lines, exit_code)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return lines;
+}
+
+// Ctrl+C (SIGINT) while the builder runs stands for the player's request to stop; it arrives once
+// the fake builder has noted all four of its descendants.
+TEST_F(BuilderCancel, EndsTheBuilderAndEveryProcessItStarted) {
+    env_set("FAKE_BUILDER_SCENARIO", "grandchildren");
+    const auto pid_file = cache / "fake-builder-pids.txt";
+    std::thread interrupter([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline && file_text(pid_file).empty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::raise(SIGINT);
+    });
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    const int result = run_builder(false);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    interrupter.join();
+
+    EXPECT_EQ(result, kBuilderCancelled);
+    ASSERT_GE(out.size(), 10u);
+    EXPECT_EQ(out.substr(out.size() - 10), "cancelled\n");
+    EXPECT_EQ(err, "");
+    EXPECT_TRUE(progress_state().cancel_requested);
+    const std::string pids = file_text(pid_file);
+    ASSERT_FALSE(pids.empty()) << "the builder never started its descendants";
+
+    // The run stays cancelled in this process, so the check that none of them runs any more goes
+    // through poll_builder directly.
+    env_set("FAKE_BUILDER_SCENARIO", "pidsGone");
+    const std::vector<std::string> lines = run_to_end(
+        {path_to_utf8(state.install_path / "toolchain" / "node" / executable_file_name("node")),
+         path_to_utf8(state.install_path / "builder" / "tools" / "player-build.js"), "--cache", path_to_utf8(cache)});
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "{\"ev\":\"checked\",\"buildKey\":\"" + kFakeBuildKey + "\"}");
+}
+
+}  // namespace
+}  // namespace vorn::test

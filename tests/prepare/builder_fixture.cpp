@@ -1,0 +1,81 @@
+#include "builder_fixture.h"
+
+#include "platform/executable_name.h"
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace vorn::test {
+
+std::filesystem::path make_temporary_folder(const std::string& name) {
+    static std::atomic<int> counter{0};
+    std::error_code error;
+    const auto base = std::filesystem::temp_directory_path(error) /
+                      ("vorn-runner-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    const auto folder = base / (name + "-" + std::to_string(counter++));
+    std::filesystem::create_directories(folder, error);
+    return folder;
+}
+
+namespace {
+
+// Removes its folder when the test program ends.
+struct OwnedFolder {
+    std::filesystem::path path;
+    ~OwnedFolder() {
+        std::error_code error;
+        std::filesystem::remove_all(path, error);
+    }
+};
+
+}  // namespace
+
+const std::filesystem::path& fake_builder_package() {
+    static const OwnedFolder package{[] {
+        const auto folder = make_temporary_folder("package");
+        const auto node = folder / "toolchain" / "node" / executable_file_name("node");
+        const auto script = folder / "builder" / "tools" / "player-build.js";
+        std::error_code error;
+        std::filesystem::create_directories(node.parent_path(), error);
+        std::filesystem::create_directories(script.parent_path(), error);
+        // Node.js is large: a link where the file system allows one.
+        std::filesystem::create_hard_link(VORN_TEST_NODE, node, error);
+        if (error) {
+            std::filesystem::copy_file(VORN_TEST_NODE, node, error);
+        }
+        std::filesystem::copy_file(VORN_TEST_FAKE_BUILDER, script, error);
+        return folder;
+    }()};
+    return package.path;
+}
+
+std::string file_text(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void BuilderRunTest::SetUp() {
+    cache = make_temporary_folder("cache");
+    state = LauncherState{};
+    state.install_path = fake_builder_package();
+    state.game_cache_path = cache;
+    state.build_key = kFakeBuildKey;
+    state.windows_suppressed = true;
+    progress_state() = ProgressState{};
+    env_set("FAKE_BUILD_KEY", kFakeBuildKey);
+    for (const char* name : {"FAKE_BUILDER_SCENARIO", "FAKE_BUILDER_OUTPUT", "FAKE_BUILDER_EXIT", "VORN_BUILD_JOBS"}) {
+        env_remove(name);
+    }
+}
+
+void BuilderRunTest::TearDown() {
+    std::error_code error;
+    std::filesystem::remove_all(cache, error);
+}
+
+}  // namespace vorn::test

@@ -1,0 +1,37 @@
+#pragma once
+// A package folder whose builder is tests/prepare/fake_builder.js run by the real Node.js, and a
+// fresh game cache per test, for running run_builder the way the preparation does.
+#include "core/launcher_state.h"
+#include "platform/environment.h"
+#include "ui/progress_state.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace vorn::test {
+
+inline const std::string kFakeBuildKey(64, 'k');
+
+// A new empty folder below the system's temporary folder.
+std::filesystem::path make_temporary_folder(const std::string& name);
+
+// The package folder with Node.js and the fake builder, made once per test program.
+const std::filesystem::path& fake_builder_package();
+
+// The text of a file, or "" when it cannot be read.
+std::string file_text(const std::filesystem::path& path);
+
+// Resets LauncherState and ProgressState for a builder run with windows suppressed, and clears
+// the fake builder's environment variables.
+class BuilderRunTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    LauncherState& state = launcher_state();
+    std::filesystem::path cache;
+};
+
+}  // namespace vorn::test

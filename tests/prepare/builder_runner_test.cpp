@@ -1,0 +1,257 @@
+// run_builder against fake builders: the command line and environment it gets, every way a run
+// can end, and output a builder should not send.
+#include "prepare/builder_runner.h"
+#include "builder_fixture.h"
+#include "platform/executable_name.h"
+#include "platform/text.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace vorn::test {
+namespace {
+
+using ::testing::internal::CaptureStderr;
+using ::testing::internal::CaptureStdout;
+using ::testing::internal::GetCapturedStderr;
+using ::testing::internal::GetCapturedStdout;
+
+struct RunOutput {
+    int result = -1;
+    std::string out;
+    std::string err;
+};
+
+RunOutput run_captured(bool check_package) {
+    RunOutput output;
+    CaptureStdout();
+    CaptureStderr();
+    output.result = run_builder(check_package);
+    output.out = GetCapturedStdout();
+    output.err = GetCapturedStderr();
+    return output;
+}
+
+// The console lines with their elapsed seconds, which depend on the machine, replaced by "[Ns]"
+// once they are checked to stand right-aligned in five places.
+std::string with_seconds_masked(const std::string& text) {
+    static const std::regex seconds(R"(\[( {4}\d| {3}\d\d| {2}\d{3})s\])");
+    return std::regex_replace(text, seconds, "[Ns]");
+}
+
+std::string checked_line(const std::string& key) { return "{\"ev\":\"checked\",\"buildKey\":\"" + key + "\"}\n"; }
+
+class RunBuilder : public BuilderRunTest {
+protected:
+    void output_scenario(const std::string& output, const std::string& exit_code = "0") {
+        env_set("FAKE_BUILDER_SCENARIO", "output");
+        env_set("FAKE_BUILDER_OUTPUT", output);
+        env_set("FAKE_BUILDER_EXIT", exit_code);
+    }
+
+    // Starts over with a new game cache, for a test of several runs.
+    void fresh_run() {
+        TearDown();
+        SetUp();
+    }
+};
+
+TEST_F(RunBuilder, PassesTheFixedCommandLineInTheInstallFolder) {
+    env_set("NODE_OPTIONS", "--require=evil.js");
+    env_set("NODE_PATH", "elsewhere");
+    env_set("VORN_BUILD_JOBS", "many \"quoted\" \\");
+    state.rebuild = true;
+    output_scenario(checked_line(kFakeBuildKey));
+    EXPECT_EQ(run_captured(true).result, kBuilderSucceeded);
+
+    const auto& install = state.install_path;
+    const std::string expected =
+        R"({"argv":[")" +
+        std::regex_replace(path_to_utf8(install / "builder" / "tools" / "player-build.js"), std::regex(R"(\\)"),
+                           R"(\\)") +
+        R"(","--install",")" + std::regex_replace(path_to_utf8(install), std::regex(R"(\\)"), R"(\\)") +
+        R"(","--cache",")" + std::regex_replace(path_to_utf8(cache), std::regex(R"(\\)"), R"(\\)") +
+        R"(","--json","--check-package","--jobs","many \"quoted\" \\","--force"],"cwd":")" +
+        std::regex_replace(path_to_utf8(install), std::regex(R"(\\)"), R"(\\)") +
+        R"(","nodeOptions":null,"nodePath":null})";
+    EXPECT_EQ(file_text(cache / "fake-builder-run.json"), expected);
+    EXPECT_FALSE(env_present("NODE_OPTIONS")) << "removed for the rest of the run";
+}
+
+TEST_F(RunBuilder, PassesTheProcessorCountWithoutBuildJobs) {
+    output_scenario("{\"ev\":\"done\"}\n");
+    run_captured(false);
+    const std::string run = file_text(cache / "fake-builder-run.json");
+    const unsigned processors = logical_processor_count();
+    EXPECT_NE(run.find("\"--json\",\"--jobs\",\"" + std::to_string(processors == 0 ? 1 : processors) + "\"]"),
+              std::string::npos)
+        << run;
+}
+
+struct EndCase {
+    const char* name;
+    bool check_package;
+    std::string output;
+    const char* exit_code;
+    int result;
+    std::string error;  // the reported message, "" for none
+};
+
+TEST_F(RunBuilder, EndsWithTheResultAndMessageTheOutputCallsFor) {
+    const std::string verify_failed =
+        "The game package could not be verified. Please extract the complete package again.";
+    const std::vector<EndCase> cases = {
+        {"verified", true, checked_line(kFakeBuildKey), "0", kBuilderSucceeded, ""},
+        {"verified with CR LF", true, "{\"ev\":\"checked\",\"buildKey\":\"" + kFakeBuildKey + "\"}\r\n", "0",
+         kBuilderSucceeded, ""},
+        {"another build key", true, checked_line(std::string(64, 'j')), "0", kBuilderFailed, verify_failed},
+        {"no checked event", true, "", "0", kBuilderFailed, verify_failed},
+        {"last line without a line feed", true, "{\"ev\":\"checked\",\"buildKey\":\"" + kFakeBuildKey + "\"}", "0",
+         kBuilderFailed, verify_failed},
+        {"verified but failed", true,
+         checked_line(kFakeBuildKey) + "{\"ev\":\"step\",\"step\":\"verify\",\"label\":\"Verifying\"}\n", "2",
+         kBuilderFailed, "Preparing the game failed (verify, exit code 2)."},
+        {"an earlier error does not undo success", true,
+         "{\"ev\":\"error\",\"msg\":\"transient\",\"log\":\"x\"}\n" + checked_line(kFakeBuildKey), "0",
+         kBuilderSucceeded, ""},
+        {"no build recorded", false, "{\"ev\":\"done\"}\n", "0", kBuilderFailed,
+         "Preparing the game failed (builder, exit code 0)."},
+        {"the builder's own error", false,
+         "{\"ev\":\"step\",\"step\":\"link\"}\n{\"ev\":\"error\",\"msg\":\"Linking failed.\",\"log\":\"ld: "
+         "nope\\nmore\"}\n",
+         "0", kBuilderFailed, "Linking failed.\n\nDetails: ld: nope\nmore"},
+        {"exit code 3", false, "", "3", kBuilderFailed, "Preparing the game failed (builder, exit code 3)."},
+    };
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh_run();
+        output_scenario(c.output, c.exit_code);
+        const RunOutput run = run_captured(c.check_package);
+        EXPECT_EQ(run.result, c.result);
+        EXPECT_EQ(run.err, c.error.empty() ? "" : "VORN-Cairn2: " + c.error + "\n");
+    }
+}
+
+TEST_F(RunBuilder, ShowsAWindowsExitCodeAsSigned) {
+    // 0xC0000005, an access violation; POSIX exit codes keep only the low byte (5).
+    output_scenario("", "-1073741819");
+    const RunOutput run = run_captured(false);
+    const bool windows = executable_file_name("x") != "x";
+    EXPECT_EQ(run.err, windows ? "VORN-Cairn2: Preparing the game failed (builder, exit code -1073741819).\n"
+                               : "VORN-Cairn2: Preparing the game failed (builder, exit code 5).\n");
+}
+
+TEST_F(RunBuilder, SucceedsOnlyWithAReadyBuildForThePackagesKey) {
+    env_set("FAKE_BUILDER_SCENARIO", "record");
+    const RunOutput run = run_captured(false);
+    EXPECT_EQ(run.result, kBuilderSucceeded);
+    EXPECT_TRUE(std::regex_match(run.out, std::regex(R"(\[ {4}\ds\] Ready 100%\nready in \d+\.\d s\n)"))) << run.out;
+    EXPECT_EQ(run.err, "");
+
+    fresh_run();
+    env_set("FAKE_BUILDER_SCENARIO", "record");
+    env_set("FAKE_BUILD_KEY", std::string(64, 'o'));
+    EXPECT_EQ(run_captured(false).result, kBuilderFailed);
+}
+
+TEST_F(RunBuilder, PrintsConsoleLinesAtStepsAndEveryFivePercent) {
+    output_scenario(
+        "{\"ev\":\"step\",\"step\":\"s1\",\"label\":\"Reading\"}\n"
+        "{\"ev\":\"progress\",\"frac\":0.02,\"eta\":400}\n"
+        "{\"ev\":\"progress\",\"frac\":0.05,\"eta\":49.9}\n"
+        "{\"ev\":\"progress\",\"frac\":0.09,\"eta\":48}\n"
+        "{\"ev\":\"progress\",\"frac\":0.42,\"eta\":130,\"label\":\"\"}\n"
+        "{\"ev\":\"whatever\"}\n"
+        "{\"ev\":\"step\",\"step\":\"s2\",\"label\":\"\"}\n"
+        "{\"ev\":\"progress\",\"frac\":-1,\"eta\":-1,\"label\":\"Linking\"}\n"
+        "{\"ev\":\"done\"}\n");
+    const RunOutput run = run_captured(false);
+    EXPECT_EQ(with_seconds_masked(run.out),
+              "[Ns] Reading\n"
+              "[Ns] Reading 5% - Less than a minute left\n"
+              "[Ns] Reading 42% - About 2 minutes left\n"
+              "[Ns]  42% - About 2 minutes left\n"
+              "[Ns] Linking\n"
+              "[Ns] Ready 100%\n");
+    EXPECT_EQ(progress_state().label, "Ready");
+}
+
+TEST_F(RunBuilder, EchoesOtherOutputOnlyWithTheLog) {
+    const std::string output = "plain text\n\n  {indented}\n" + checked_line(kFakeBuildKey);
+    output_scenario(output);
+    EXPECT_EQ(run_captured(true).err, "");
+
+    fresh_run();
+    output_scenario(output);
+    state.log_enabled = true;
+    const RunOutput run = run_captured(true);
+    EXPECT_EQ(run.result, kBuilderSucceeded);
+    // Log lines of the platform (such as a refused HighQoS under Wine) may come first.
+    const std::string echoed = "plain text\n\n  {indented}\n";
+    ASSERT_GE(run.err.size(), echoed.size());
+    EXPECT_EQ(run.err.substr(run.err.size() - echoed.size()), echoed);
+}
+
+TEST_F(RunBuilder, RefusesAnIncompletePackage) {
+    const std::string incomplete =
+        "VORN-Cairn2: The game package is incomplete (toolchain/ or builder/ is missing). Please download "
+        "VORN-Cairn2 again and extract it over this folder, replacing the files. Do not delete the folder first: "
+        "your saves (saves) and settings (data) are inside it.\n";
+    const auto empty_package = make_temporary_folder("empty-package");
+    state.install_path = empty_package;
+    RunOutput run = run_captured(true);
+    EXPECT_EQ(run.result, kBuilderNotStarted);
+    EXPECT_EQ(run.err, incomplete);
+
+    // Node.js there, the builder script not.
+    std::filesystem::create_directories(empty_package / "toolchain" / "node");
+    std::ofstream(empty_package / "toolchain" / "node" / executable_file_name("node")) << "not a program";
+    run = run_captured(true);
+    EXPECT_EQ(run.result, kBuilderNotStarted);
+    EXPECT_EQ(run.err, incomplete);
+
+    // Both there, but Node.js cannot be started.
+    std::filesystem::create_directories(empty_package / "builder" / "tools");
+    std::ofstream(empty_package / "builder" / "tools" / "player-build.js") << "";
+    run = run_captured(true);
+    EXPECT_EQ(run.result, kBuilderNotStarted);
+    EXPECT_EQ(run.err, "VORN-Cairn2: Could not start the game builder (" +
+                           path_to_utf8(empty_package / "toolchain" / "node" / executable_file_name("node")) + ").\n");
+    std::error_code error;
+    std::filesystem::remove_all(empty_package, error);
+}
+
+TEST_F(RunBuilder, CancelsWhenTheWindowAsksBeforeTheBuilderEnds) {
+    env_set("FAKE_BUILDER_SCENARIO", "grandchildren");
+    progress_state().cancel_requested = true;
+    const RunOutput run = run_captured(false);
+    EXPECT_EQ(run.result, kBuilderCancelled);
+    ASSERT_GE(run.out.size(), 10u);
+    EXPECT_EQ(run.out.substr(run.out.size() - 10), "cancelled\n");
+    EXPECT_EQ(run.err, "");
+}
+
+// Bad builders: each must end the run with a result instead of hanging or crashing the launcher.
+TEST_F(RunBuilder, SurvivesFloodsJunkAndLeftoverChildren) {
+    for (const char* scenario : {"flood", "junk", "leaveChild"}) {
+        SCOPED_TRACE(scenario);
+        fresh_run();
+        env_set("FAKE_BUILDER_SCENARIO", scenario);
+        const RunOutput run = run_captured(true);
+        EXPECT_EQ(run.result, kBuilderSucceeded);
+        EXPECT_EQ(run.err, "");
+        if (std::string(scenario) == "leaveChild") {
+            // The child left behind has been ended with the job.
+            env_set("FAKE_BUILDER_SCENARIO", "pidsGone");
+            const RunOutput check = run_captured(true);
+            EXPECT_EQ(check.result, kBuilderSucceeded) << check.err;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vorn::test

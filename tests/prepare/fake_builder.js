@@ -1,0 +1,111 @@
+'use strict';
+// A stand-in for the package's builder, installed as builder/tools/player-build.js by the runner
+// tests. FAKE_BUILDER_SCENARIO picks what it does; it always writes its arguments, working folder
+// and NODE_ variables to <cache>/fake-builder-run.json first.
+const childProcess = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+
+const argv = process.argv.slice(2);
+const cache = argv[argv.indexOf('--cache') + 1];
+const pidFile = path.join(cache, 'fake-builder-pids.txt');
+
+fs.writeFileSync(
+  path.join(cache, 'fake-builder-run.json'),
+  JSON.stringify({
+    argv: process.argv.slice(1),
+    cwd: process.cwd(),
+    nodeOptions: process.env.NODE_OPTIONS ?? null,
+    nodePath: process.env.NODE_PATH ?? null,
+  }),
+);
+
+// A process that sleeps for five minutes, holding the output pipe it inherited; the builder does
+// not wait for it.
+function sleeper() {
+  const child = childProcess.spawn(process.execPath, ['-e', 'setTimeout(() => {}, 300000)'], {
+    stdio: ['ignore', 'inherit', 'inherit'],
+  });
+  child.unref();
+  return child;
+}
+
+function isAlive(pid) {
+  try {
+    process.kill(pid, 0);
+  } catch {
+    return false;
+  }
+  // A killed process nobody has collected yet is no longer running.
+  try {
+    return !/^\d+ \(.*\) Z/.test(fs.readFileSync(`/proc/${pid}/stat`, 'utf8'));
+  } catch {
+    return process.platform !== 'linux';
+  }
+}
+
+const scenarios = {
+  // Writes FAKE_BUILDER_OUTPUT as it is, then exits with FAKE_BUILDER_EXIT.
+  output() {
+    process.stdout.write(process.env.FAKE_BUILDER_OUTPUT ?? '');
+    process.exitCode = Number(process.env.FAKE_BUILDER_EXIT ?? 0);
+  },
+  // Records a ready build for FAKE_BUILD_KEY as a real builder would.
+  record() {
+    fs.mkdirSync(path.join(cache, 'builds', 'b1'), { recursive: true });
+    fs.writeFileSync(path.join(cache, 'builds', 'b1', 'game.exe'), 'game');
+    const record = { buildKey: process.env.FAKE_BUILD_KEY, exe: 'builds/b1/game.exe', exeBytes: 4, previous: null };
+    fs.writeFileSync(path.join(cache, 'current.json'), JSON.stringify(record));
+    process.stdout.write('{"ev":"done"}\n');
+  },
+  // Starts two children that each start a grandchild, notes all their process ids, then waits.
+  grandchildren() {
+    const pids = [];
+    const note = (pid) => {
+      pids.push(pid);
+      if (pids.length === 4) fs.writeFileSync(pidFile, pids.join('\n') + '\n');
+    };
+    for (let i = 0; i < 2; ++i) {
+      const child = childProcess.spawn(
+        process.execPath,
+        ['-e', "const c = require('node:child_process').spawn(process.execPath, ['-e', 'setTimeout(() => {}, 300000)'], { stdio: 'ignore' }); process.send(c.pid); setTimeout(() => {}, 300000);"],
+        { stdio: ['ignore', 'ignore', 'ignore', 'ipc'] },
+      );
+      note(child.pid);
+      child.on('message', note);
+    }
+    process.stdout.write('{"ev":"step","step":"wait","label":"Waiting"}\n');
+    setTimeout(() => {}, 300000);
+  },
+  // Answers `checked` with FAKE_BUILD_KEY when no process named in the pid file still runs.
+  pidsGone() {
+    const alive = fs.readFileSync(pidFile, 'utf8').split('\n').filter(Boolean).map(Number).filter(isAlive);
+    process.stdout.write(
+      alive.length === 0
+        ? JSON.stringify({ ev: 'checked', buildKey: process.env.FAKE_BUILD_KEY }) + '\n'
+        : JSON.stringify({ ev: 'error', msg: 'still running', log: alive.join(' ') }) + '\n',
+    );
+  },
+  // Ends at once but leaves a child that holds the output pipe open for five minutes.
+  leaveChild() {
+    fs.writeFileSync(pidFile, `${sleeper().pid}\n`);
+    process.stdout.write(JSON.stringify({ ev: 'checked', buildKey: process.env.FAKE_BUILD_KEY }) + '\n');
+  },
+  // 3 MiB without a line feed, the answer, then a line too long to keep (the launcher keeps
+  // 1 MiB) that would take the answer back.
+  flood() {
+    process.stdout.write(Buffer.alloc(3 << 20, 'x'));
+    process.stdout.write('\n' + JSON.stringify({ ev: 'checked', buildKey: process.env.FAKE_BUILD_KEY }) + '\n');
+    process.stdout.write('{'.repeat(3 << 19) + '"ev":"checked","buildKey":"wrong"}\n');
+  },
+  // Binary junk with NUL bytes and broken events, then the answer.
+  junk() {
+    const junk = Buffer.alloc(200000);
+    for (let i = 0; i < junk.length; ++i) junk[i] = (i * 7919 + (i >> 3)) & 0xff;
+    process.stdout.write(junk);
+    process.stdout.write('\n{"ev":"progress","frac":"\u0000\xff\n{"ev":\n{\n{"ev":"step"\n');
+    process.stdout.write(JSON.stringify({ ev: 'checked', buildKey: process.env.FAKE_BUILD_KEY }) + '\n');
+  },
+};
+
+scenarios[process.env.FAKE_BUILDER_SCENARIO]();
