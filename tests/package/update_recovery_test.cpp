@@ -222,6 +222,20 @@ TEST_F(UpdateRecovery, RemovesALeftOverDoneSilently) {
     EXPECT_TRUE(markers_gone());
 }
 
+TEST_F(UpdateRecovery, RemovingTheMarkersTakesWhicheverAreThere) {
+    EXPECT_TRUE(remove_swap_markers(update()));
+    journal("0 bar\n");
+    EXPECT_TRUE(remove_swap_markers(update()));
+    done();
+    journal("0 bar\n");
+    EXPECT_TRUE(remove_swap_markers(update()));
+    EXPECT_TRUE(markers_gone());
+    make_folder(update() / "swap.journal" / "in the way");  // a folder that cannot simply be deleted
+    done();
+    EXPECT_FALSE(remove_swap_markers(update()));
+    EXPECT_TRUE(std::filesystem::exists(update() / "swap.done")) << "done goes only after the journal";
+}
+
 TEST_F(UpdateRecovery, FailsWhileAnotherLauncherHoldsTheSharedLock) {
     journal("0 bar\n");
     write_file(root() / "bar", "new");
