@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The disc search benchmark: the launcher's whole search (walk, size checks, ranking, opening the
+# candidates) over a tree of 20,000 entries, beside `find` listing the same tree, both run as
+# processes the same number of times in the same run:
+#   bash bench/disc_search/run.sh [rounds]   (default 5 rounds of 20 runs each)
+# The tree is made once under build/bench/disc-search.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+cd "$root"
+rounds=${1:-5}
+runs=20
+
+build=build/search-release
+mkdir -p build
+cmake --preset release -B "$build" >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
+cmake --build "$build" --target disc_search_bench -j 8 >/dev/null
+bash bench/disc_search/make_search_tree.sh build/bench/disc-search
+tree="$root/build/bench/disc-search/tree"
+bench="$root/$build/bench/disc_search/disc_search_bench"
+
+entries=$(find "$tree" -mindepth 1 | wc -l)
+found=$(VORN_DISCSEARCH_ONLY="$tree" VORN_LAUNCHER_LOG=1 "$bench" 2>&1 | tr '\n' ' ')
+echo "tree: $entries entries; search: $found"
+
+now() { date +%s.%N; }
+# Seconds per run of a command run $runs times in a row.
+per_run() {
+  local start
+  start=$(now)
+  for _ in $(seq "$runs"); do "$@" >/dev/null; done
+  awk -v a="$start" -v b="$(now)" -v n="$runs" 'BEGIN { print (b - a) / n }'
+}
+search() { VORN_DISCSEARCH_ONLY="$tree" "$bench"; }
+
+per_run find "$tree" >/dev/null && per_run search >/dev/null # warm the caches
+printf '%-6s %12s %12s %8s\n' round "find ms" "search ms" ratio
+best_find=1e9
+best_search=1e9
+for round in $(seq "$rounds"); do
+  f=$(per_run find "$tree")
+  s=$(per_run search)
+  printf '%-6s %12.2f %12.2f %8.2f\n' "$round" "$(awk -v x="$f" 'BEGIN { print x * 1000 }')" \
+    "$(awk -v x="$s" 'BEGIN { print x * 1000 }')" "$(awk -v a="$s" -v b="$f" 'BEGIN { print a / b }')"
+  best_find=$(awk -v a="$best_find" -v b="$f" 'BEGIN { print (b < a) ? b : a }')
+  best_search=$(awk -v a="$best_search" -v b="$s" 'BEGIN { print (b < a) ? b : a }')
+done
+awk -v s="$best_search" -v f="$best_find" 'BEGIN {
+  printf "best: find %.2f ms, search %.2f ms, ratio %.2f (search time / find time; goal: at most 1.5)\n",
+    f * 1000, s * 1000, s / f }'
