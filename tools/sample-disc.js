@@ -94,7 +94,11 @@ function main(argv) {
     process.stderr.write('usage: sample-disc.js [--files <folder>] [--iso <file.iso>] [--chd <file.chd>]\n');
     return 2;
   }
-  for (let i = 0; i < argv.length; i += 2) makers[argv[i]](path.resolve(argv[i + 1]));
+  for (let i = 0; i < argv.length; i += 2) {
+    const target = path.resolve(argv[i + 1]);
+    fs.mkdirSync(path.dirname(target), { recursive: true });
+    makers[argv[i]](target);
+  }
   return 0;
 }
 

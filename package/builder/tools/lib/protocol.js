@@ -64,8 +64,9 @@ class ByteProgress {
     this.lastPercent = percent;
     this.lastSent = time;
     const elapsed = (time - this.started) / 1000;
-    // Too early an estimate is noise; leave the time left empty until 2% are done.
-    const eta = frac >= 0.02 ? (elapsed * (1 - frac)) / frac : undefined;
+    // Too early an estimate is noise; leave the time left empty until 2% are done, and once
+    // all is done.
+    const eta = frac >= 0.02 && frac < 1 ? (elapsed * (1 - frac)) / frac : undefined;
     this.reporter.progress(frac, eta);
   }
 }

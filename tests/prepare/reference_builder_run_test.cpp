@@ -1,0 +1,53 @@
+// The assembled package's reference builder run by run_builder, as a preparation runs it: check
+// mode, then the five files extracted from the sample disc (ISO and CHD), then build mode, which
+// must record a build that find_ready_build accepts.
+#include "builder_fixture.h"
+#include "disc/disc_reader.h"
+#include "package/build_key.h"
+#include "package/ready_build.h"
+#include "platform/text.h"
+#include "prepare/builder_runner.h"
+#include "prepare/extract_disc_files.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+namespace vorn::test {
+namespace {
+
+class ReferenceBuilder : public BuilderRunTest {
+protected:
+    void SetUp() override {
+        BuilderRunTest::SetUp();
+        state.install_path = path_from_utf8(VORN_TEST_PACKAGE_DIR);
+        ASSERT_TRUE(read_build_key()) << "the assembled package's contract has no 64-byte build key";
+    }
+};
+
+TEST_F(ReferenceBuilder, PreparesAReadyBuildFromTheSampleDisc) {
+    for (const char* image : {"sample-disc.iso", "sample-disc.chd"}) {
+        SCOPED_TRACE(image);
+        TearDown();
+        SetUp();
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(run_builder(true), kBuilderSucceeded);
+
+        ASSERT_TRUE(disc_open(std::string(VORN_TEST_SAMPLE_DISCS) + "/" + image));
+        std::string message;
+        EXPECT_TRUE(extract_disc_files(cache / "work" / "extract", message)) << message;
+        disc_close();
+
+        EXPECT_EQ(run_builder(false), kBuilderSucceeded);
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(std::regex_search(out, std::regex(R"(\] Recording the build 100%\nready in \d+\.\d s\n$)"))) << out;
+        EXPECT_EQ(progress_state().label, "Ready");
+        const auto game = find_ready_build();
+        ASSERT_FALSE(game.empty());
+        EXPECT_EQ(game.parent_path().parent_path(), cache / "builds");
+    }
+}
+
+}  // namespace
+}  // namespace vorn::test
