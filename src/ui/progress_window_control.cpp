@@ -1,7 +1,5 @@
 #include "ui/progress_window_control.h"
 
-#include "ui/progress_layout.h"
-
 namespace vorn {
 
 ProgressWindow& progress_window() {
@@ -42,6 +40,7 @@ void layout_progress_window(ProgressWindow& window, NativeUi& ui, const Progress
         native->move(placed);
     }
     native->move_controls(layout.controls);
+    window.layout = layout;
 }
 
 void show_progress_state(ProgressWindow& window, NativeUi& ui, const ProgressState& state) {

@@ -2,6 +2,7 @@
 // The progress window's native side and what the launcher remembers of it, with the layout and
 // refresh steps written against the native interface so that they run the same with any.
 #include "platform/native_ui.h"
+#include "ui/progress_layout.h"
 #include "ui/progress_state.h"
 
 #include <memory>
@@ -14,6 +15,7 @@ struct ProgressWindow {
     int title_font_height = 0;                     // 0 while no font exists
     int body_font_height = 0;
     bool marquee = false;
+    ProgressLayout layout;  // where the last layout put the controls, in client pixels
 };
 
 // The process's progress window (at most one).

@@ -1,0 +1,194 @@
+#!/usr/bin/env bash
+# Shows the launcher's progress window and dialogs under Wine on a private Xvfb display and
+# answers them as a player would, with keys and clicks from xdotool; screenshots go to
+# <artifacts> as PNG. Every wait is bounded, and the display, Wine's desktop and the driver are
+# ended on every path.
+# Usage: gui_test.sh <wine-run.sh> <ui_driver.exe> <artifacts-dir>
+set -uo pipefail
+wine_run=$1
+driver=$2
+artifacts=$3
+work=$(mktemp -d)
+mkdir -p "$artifacts"
+passed=0
+failed=0
+xvfb_pid=
+driver_pid=
+
+cleanup() {
+  [ -n "$driver_pid" ] && kill "$driver_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+check() { # name condition...
+  local name=$1
+  shift
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAILED: $name" >&2
+  fi
+}
+
+for tool in Xvfb xdotool import convert compare; do
+  command -v "$tool" >/dev/null || { echo "gui_test: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
+done
+
+# A display of our own: Xvfb picks a free number and writes it to the descriptor.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "gui_test: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$(cat "$work/display")"
+
+# The driver runs in a Wine desktop of its own, which draws the windows' frames itself (there is
+# no window manager). It reports to a file; Z: is Wine's drive for the Unix root.
+start_driver() { # mode report [commands]
+  local args=("$1" "Z:$2")
+  [ $# -ge 3 ] && args+=("Z:$3")
+  : >"$2"
+  timeout 90 "$wine_run" explorer /desktop="vorn-ui-test-$$",1280x800 "$driver" "${args[@]}" \
+    >"$work/driver.out" 2>&1 </dev/null &
+  driver_pid=$!
+}
+
+stop_driver() {
+  local waited=0
+  while kill -0 "$driver_pid" 2>/dev/null && [ $waited -lt 100 ]; do sleep 0.1; waited=$((waited + 1)); done
+  kill "$driver_pid" 2>/dev/null
+  wait "$driver_pid" 2>/dev/null
+  driver_pid=
+}
+
+# Waits up to $3 seconds (default 10) for a line matching the pattern.
+wait_for() { # report pattern [seconds]
+  local limit=$((${3:-10} * 10))
+  for _ in $(seq "$limit"); do
+    grep -q -- "$2" "$1" && return 0
+    sleep 0.1
+  done
+  echo "gui_test: no '$2' in time; the report has:" >&2
+  cat "$1" >&2
+  return 1
+}
+
+field() { grep -- "^$2 " "$1" | head -1 | cut -d' ' -f"$3"; }
+
+shot() { import -window root "$artifacts/$1.png"; }
+
+# The bar's fill: the part of its middle row that has the colour of its leftmost pixel.
+bar_fill() { # png x y width height
+  local row=$(($3 + $5 / 2))
+  convert "$1" -crop "$(($4 - 4))x1+$(($2 + 2))+$row" txt:- |
+    awk 'NR == 2 { first = $3 } NR > 1 { total++; if ($3 == first) same++ } END { printf "%.3f", same / total }'
+}
+
+# Repeats an action until the dialog answers, for input that lands before the dialog is up.
+answer_with() { # report name expected action...
+  local report=$1 name=$2 expected=$3
+  shift 3
+  wait_for "$report" "^asking $name\$" 20 || return 1
+  sleep 0.7
+  for _ in 1 2 3 4; do
+    "$@"
+    for _ in $(seq 15); do
+      grep -q "^answer $name " "$report" && break 2
+      sleep 0.1
+    done
+  done
+  check "$name answers $expected" [ "$(field "$report" "answer $name" 3)" = "$expected" ]
+}
+
+key() { xdotool mousemove 640 50 key "$1"; }
+click() { xdotool mousemove "$1" "$2" click 1; }
+
+# --- The progress window -------------------------------------------------------------------
+report=$work/progress.report
+commands=$work/progress.commands
+: >"$commands"
+start_driver progress "$report" "$commands"
+if wait_for "$report" '^texts ' 40; then
+  read -r wx wy ww wh <<<"$(field "$report" window 2-5)"
+  read -r ax ay aw ah <<<"$(field "$report" work 2-5)"
+  check "progress window centred horizontally" [ "$wx" -eq $((ax + (aw - ww) / 2)) ]
+  check "progress window centred vertically" [ "$wy" -eq $((ay + (ah - wh) / 2)) ]
+  check "progress window texts" grep -qx 'texts Preparing the game (first time only) | Starting...' "$report"
+  read -r bx by bw bh <<<"$(field "$report" bar 2-5)"
+  sleep 0.5
+  shot progress-marquee
+  import -window root "$work/marquee-later.png"
+  # A marquee moves: the bar's pixels differ between two moments.
+  convert "$artifacts/progress-marquee.png" -crop "${bw}x${bh}+${bx}+${by}" +repage "$work/bar-1.png"
+  convert "$work/marquee-later.png" -crop "${bw}x${bh}+${bx}+${by}" +repage "$work/bar-2.png"
+  moved=$(compare -metric AE "$work/bar-1.png" "$work/bar-2.png" null: 2>&1)
+  check "bar runs as a marquee ($moved pixels moved)" [ "${moved%%.*}" -gt 0 ]
+
+  key Escape
+  check "Esc sets cancel_requested and leaves the window open" wait_for "$report" '^cancel 1 open$'
+  click $(field "$report" cancel 2-3)
+  check "Cancel sets cancel_requested and leaves the window open" wait_for "$report" '^cancel 2 open$'
+  click $(field "$report" close 2-3)
+  check "the close box sets cancel_requested and leaves the window open" wait_for "$report" '^cancel 3 open$'
+
+  echo "fraction 0.4567" >>"$commands"
+  wait_for "$report" '^fraction '
+  sleep 0.5
+  shot progress-fraction
+  fill=$(bar_fill "$artifacts/progress-fraction.png" "$bx" "$by" "$bw" "$bh")
+  check "bar shows 0.4567 (filled $fill)" awk -v f="$fill" 'BEGIN { exit !(f > 0.43 && f < 0.48) }'
+  echo quit >>"$commands"
+  check "window closes" wait_for "$report" '^closed$'
+else
+  check "progress window opens" false
+fi
+stop_driver
+
+# --- The dialogs -----------------------------------------------------------------------------
+report=$work/dialogs.report
+start_driver dialogs "$report"
+if wait_for "$report" '^details-buttons ' 40; then
+  read -r ax ay bx by cx cy <<<"$(field "$report" details-buttons 2-7)"
+  wait_for "$report" '^asking task-heading$' 20 && sleep 1 && shot task-dialog
+  check "short text gets a task dialog" grep -qx 'presentation task-heading task' "$report"
+  answer_with "$report" task-heading 0 key Return
+  answer_with "$report" task-enter 0 key Return
+  # Wine's task dialog ignores Esc and the close box when it has no Cancel button of its own, so
+  # here Esc is shown on the details dialog, and the task dialog's mapping of the cancel command
+  # to the default is covered by the unit tests.
+  answer_with "$report" task-escape 0 key Return
+  check "long text gets the details dialog" grep -qx 'presentation details-enter details' "$report"
+  wait_for "$report" '^asking details-enter$' 20 && sleep 1 && shot details-dialog
+  answer_with "$report" details-enter 0 key Return
+  answer_with "$report" details-escape 1 key Escape
+  check "A stands left of B, B left of C" [ "$ax" -lt "$bx" ] && [ "$bx" -lt "$cx" ]
+  answer_with "$report" details-left 0 click "$ax" "$ay"
+  answer_with "$report" details-right 2 click "$cx" "$cy"
+  check "an unbreakable line gets the details dialog" grep -qx 'presentation unbreakable details' "$report"
+  wait_for "$report" '^asking unbreakable$' 20 && sleep 1 && shot details-unbreakable
+  answer_with "$report" unbreakable 0 key Return
+  check "dialogs finish" wait_for "$report" '^done$'
+else
+  check "dialogs start" false
+fi
+stop_driver
+
+# --- Windows suppressed ------------------------------------------------------------------------
+report=$work/suppressed.report
+: >"$report"
+VORN_HIDDENWINDOW=1 timeout 60 "$wine_run" "$driver" suppressed "Z:$report" >/dev/null 2>&1 </dev/null
+check "suppressed: no window, every default, at once" diff <(grep -v '^elapsed_ms' "$report") - <<'EXPECTED'
+window 0
+error 0
+previous 1
+not-found 2
+browse []
+EXPECTED
+elapsed=$(field "$report" elapsed_ms 2)
+check "suppressed calls return at once (${elapsed:-?} ms)" [ "${elapsed:-99999}" -lt 3000 ]
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

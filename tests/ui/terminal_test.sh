@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Runs the terminal presentation in a real terminal (a detached tmux session of our own) and
+# answers it as a player would: the progress block must redraw in place, Ctrl+C must set
+# cancel_requested, an answer must pick its button and the end of input must give the default.
+# Usage: terminal_test.sh <ui_driver>
+set -uo pipefail
+driver=$1
+work=$(mktemp -d)
+socket="vorn-ui-$$"
+passed=0
+failed=0
+
+cleanup() {
+  tmux -L "$socket" kill-server 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+check() { # name condition...
+  local name=$1
+  shift
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAILED: $name" >&2
+  fi
+}
+
+wait_for() { # pattern [seconds]
+  for _ in $(seq $((${2:-10} * 10))); do
+    grep -q -- "$1" "$work/report" && return 0
+    sleep 0.1
+  done
+  echo "terminal_test: no '$1' in time; the report has:" >&2
+  cat "$work/report" >&2
+  return 1
+}
+
+screen() { tmux -L "$socket" capture-pane -p -t ui; }
+keys() { tmux -L "$socket" send-keys -t ui "$@"; }
+
+command -v tmux >/dev/null || { echo "terminal_test: tmux is missing (scripts/setup.sh installs it)" >&2; exit 1; }
+: >"$work/report"
+# The driver's standard input and standard error are the session's terminal, and it is the
+# terminal's foreground process, so that Ctrl+C reaches it. It stays a moment after it ends so
+# that its last screen can be read; ending the tmux server ends it in any case.
+tmux -L "$socket" -f /dev/null new-session -d -s ui -x 80 -y 40 "'$driver' terminal '$work/report'; sleep 30"
+
+if check "progress block drawn" wait_for '^drawn$'; then
+  screen >"$work/progress.txt"
+  # Four refreshes with different fractions leave one block, showing the last of them.
+  check "one heading after four redraws" [ "$(grep -c 'Preparing the game (first time only)' "$work/progress.txt")" -eq 1 ]
+  check "the last fraction is shown" grep -q '\] 100%$' "$work/progress.txt"
+  check "the earlier fractions are gone" bash -c "! grep -q ' 25%\| 45%' '$work/progress.txt'"
+  check "the last step is shown" grep -q '^Step at 1.000000$' "$work/progress.txt"
+  check "the Cancel hint is shown" grep -q '^Ctrl+C: Cancel$' "$work/progress.txt"
+
+  keys C-c
+  check "Ctrl+C sets cancel_requested" wait_for '^cancel_requested 1$'
+
+  wait_for '^asking answer$'
+  sleep 0.3
+  keys 2 Enter
+  check "an answer picks its button" wait_for '^answer answer 1$'
+  screen >"$work/question.txt"
+  check "the buttons are numbered" grep -q '^  2) Browse\.\.\.$' "$work/question.txt"
+
+  wait_for '^asking end-of-input$'
+  sleep 0.3
+  keys C-d
+  check "end of input gives the default" wait_for '^answer end-of-input 2$'
+  check "driver finishes" wait_for '^done$'
+fi
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -1,0 +1,273 @@
+// A small program that shows the launcher's real progress window and dialogs for the GUI and
+// terminal tests, which drive it from outside (xdotool, tmux) and read what it reports.
+//
+//   ui_driver progress <report> <commands>  the progress window; runs the lines the test appends
+//                                           to <commands>: "fraction F", "reset", "quit"
+//   ui_driver dialogs <report>              task and details dialogs, one after another
+//   ui_driver terminal <report>             the terminal presentation, answered by the test
+//   ui_driver suppressed <report>           everything with windows suppressed
+//
+// Every report line is flushed at once; the test waits for the lines it needs, with a timeout.
+#include "core/launcher_state.h"
+#include "platform/environment.h"
+#include "platform/native_ui.h"
+#include "platform/text.h"
+#include "ui/choice_layout.h"
+#include "ui/dialogs.h"
+#include "ui/fit_scale.h"
+#include "ui/progress_layout.h"
+#include "ui/progress_state.h"
+#include "ui/progress_window.h"
+#include "ui/progress_window_control.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace vorn {
+namespace {
+
+class Report {
+public:
+    // Binary, so that lines end in LF alone on Windows too.
+    explicit Report(const std::string& path) : file_(std::fopen(path.c_str(), "wb")) {}
+    Report(const Report&) = delete;
+    Report& operator=(const Report&) = delete;
+    ~Report() {
+        if (file_ != nullptr) {
+            std::fclose(file_);
+        }
+    }
+    void line(const std::string& text) {
+        if (file_ != nullptr) {
+            std::fprintf(file_, "%s\n", text.c_str());
+            std::fflush(file_);
+        }
+    }
+
+private:
+    std::FILE* file_;
+};
+
+std::string rect_text(const ScreenRect& r) {
+    return std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.width) + " " +
+           std::to_string(r.height);
+}
+
+std::string point_text(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
+
+// Where a client point of a window with this frame lies on the screen, for the test's clicks.
+struct FrameGeometry {
+    int border = 0;
+    int caption = 0;
+};
+
+FrameGeometry frame_geometry(PixelSize frame) { return {frame.width / 2, frame.height - frame.width}; }
+
+std::vector<std::string> new_command_lines(const std::string& path, std::size_t& done) {
+    std::ifstream file(path);
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t i = 0; std::getline(file, line); ++i) {
+        if (i >= done) {
+            lines.push_back(line);
+            ++done;
+        }
+    }
+    return lines;
+}
+
+int run_progress(Report& report, const std::string& commands) {
+    ProgressState& state = progress_state();
+    open_progress_window(false);
+    refresh_progress_window();
+    NativeUi* ui = native_ui();
+    const NativeProgressWindow* window = progress_window().native.get();
+    if (ui == nullptr || window == nullptr) {
+        report.line("no window");
+        return 1;
+    }
+    const ScreenRect rect = window->rect();
+    const ScreenRect work = ui->work_area(window->nearest_monitor());
+    const PixelSize frame = ui->progress_frame(window->dpi());
+    const ProgressMetrics metrics = progress_metrics(work, frame, window->dpi());
+    report.line("window " + rect_text(rect));
+    report.line("work " + rect_text(work));
+    report.line("scale " + std::to_string(metrics.scale));
+    const FrameGeometry geometry = frame_geometry(frame);
+    const int client_left = rect.x + geometry.border;
+    const int client_top = rect.y + geometry.border + geometry.caption;
+    const ProgressLayout& layout = progress_window().layout;
+    const ScreenRect& cancel = layout.controls[cancel_button];
+    report.line("cancel " +
+                point_text(client_left + cancel.x + cancel.width / 2, client_top + cancel.y + cancel.height / 2));
+    const ScreenRect& bar_rect = layout.controls[bar];
+    report.line("bar " +
+                rect_text({client_left + bar_rect.x, client_top + bar_rect.y, bar_rect.width, bar_rect.height}));
+    report.line("close " + point_text(rect.x + rect.width - geometry.border - geometry.caption / 2,
+                                      rect.y + geometry.border + geometry.caption / 2));
+    report.line("texts " + state.title + " | " + state.label);
+
+    std::size_t done = 0;
+    int cancels = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (!pump_messages(50)) {
+            report.line("quit message");
+            break;
+        }
+        if (state.cancel_requested) {
+            // The test resets the flag between inputs so that each one is seen on its own.
+            state.cancel_requested = false;
+            report.line("cancel " + std::to_string(++cancels) + (progress_window().native != nullptr ? " open" : ""));
+        }
+        for (const std::string& command : new_command_lines(commands, done)) {
+            std::istringstream words(command);
+            std::string verb;
+            words >> verb;
+            if (verb == "fraction") {
+                words >> state.fraction;
+                state.label = "Building the game";
+                state.time_left = "About 1 minute left";
+                refresh_progress_window();
+                report.line("fraction " + std::to_string(state.fraction));
+            } else if (verb == "quit") {
+                close_progress_window();
+                report.line("closed");
+                return 0;
+            }
+        }
+    }
+    close_progress_window();
+    report.line("timed out");
+    return 1;
+}
+
+std::string long_text() {
+    std::string text = "The builder failed. Its last lines:\n";
+    for (int i = 1; i <= 300; ++i) {
+        text += "builder log line " + std::to_string(i) + ": compiling part " + std::to_string(i * 7) + "\n";
+    }
+    return text;
+}
+
+void ask(Report& report, const std::string& name, const std::string& title, const std::string& text,
+         const std::vector<std::string>& buttons, int default_choice) {
+    if (NativeUi* ui = native_ui(); ui != nullptr && !launcher_state().windows_suppressed) {
+        // The presentation ask_choice picks from the text as the system measures it.
+        const unsigned dpi = ui->system_dpi();
+        const ChoiceMetrics metrics = choice_metrics(ui->work_area(ui->monitor_under_cursor()), dpi);
+        const bool details = needs_details_dialog(ui->measure_message_text(text, metrics.text_width, dpi), metrics);
+        report.line("presentation " + name + (details ? " details" : " task"));
+    }
+    report.line("asking " + name);
+    const int answer = ask_choice(title, text, buttons, default_choice);
+    report.line("answer " + name + " " + std::to_string(answer));
+}
+
+int run_dialogs(Report& report) {
+    NativeUi* ui = native_ui();
+    if (ui != nullptr) {
+        // Where the details dialog's buttons A, B and C are expected, for the clicks.
+        const ScreenRect work = ui->work_area(ui->monitor_under_cursor());
+        const ChoiceMetrics choice = choice_metrics(work, 96);
+        const DetailsMetrics details = details_metrics(work, 96, choice.scale);
+        const PixelSize frame = ui->progress_frame(96);
+        const FrameGeometry geometry = frame_geometry(frame);
+        const int left = work.x + (work.width - details.client.width - frame.width) / 2 + geometry.border;
+        const int top =
+            work.y + (work.height - details.client.height - frame.height) / 2 + geometry.border + geometry.caption;
+        const DetailsLayout layout = details_dialog_layout(details.client, details.scale, {1, 1, 1});
+        std::string line = "details-buttons";
+        for (const ScreenRect& b : layout.buttons) {
+            line += ' ';
+            line += point_text(left + b.x + b.width / 2, top + b.y + b.height / 2);
+        }
+        report.line(line);
+    }
+    const std::vector<std::string> abc = {"A", "B", "C"};
+    ask(report, "task-heading", "The disc image could not be read",
+        "The file may be damaged or still downloading. Choose another file, or search again.",
+        {"Search again", "Browse...", "Quit"}, 2);
+    ask(report, "task-enter", "VORN-Cairn2", "The new version could not be prepared.", abc, 2);
+    ask(report, "task-escape", "VORN-Cairn2", "The new version could not be prepared.", abc, 2);
+    ask(report, "details-enter", "VORN-Cairn2", long_text(), abc, 1);
+    ask(report, "details-escape", "VORN-Cairn2", long_text(), abc, 1);
+    ask(report, "details-left", "VORN-Cairn2", long_text(), abc, 1);
+    ask(report, "details-right", "VORN-Cairn2", long_text(), abc, 1);
+    std::string unbreakable = "C:\\";
+    unbreakable.append(400, 'x').append(".iso");
+    ask(report, "unbreakable", "VORN-Cairn2", unbreakable, {"OK"}, 0);
+    report.line("done");
+    return 0;
+}
+
+int run_terminal(Report& report) {
+    ProgressState& state = progress_state();
+    open_progress_window(false);
+    for (const double fraction : {-1.0, 0.25, 0.4567, 1.0}) {
+        state.fraction = fraction;
+        state.label = "Step at " + std::to_string(fraction);
+        refresh_progress_window();
+        pump_messages(100);
+    }
+    report.line("drawn");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!state.cancel_requested && std::chrono::steady_clock::now() < deadline) {
+        pump_messages(50);
+    }
+    report.line(std::string("cancel_requested ") + (state.cancel_requested ? "1" : "0"));
+    close_progress_window();
+    ask(report, "answer", "VORN-Cairn2", "Disc image not found.", {"Search again", "Browse...", "Quit"}, 2);
+    ask(report, "end-of-input", "VORN-Cairn2", "Disc image not found.", {"Search again", "Browse...", "Quit"}, 2);
+    report.line("done");
+    return 0;
+}
+
+int run_suppressed(Report& report) {
+    const auto start = std::chrono::steady_clock::now();
+    open_progress_window(false);
+    refresh_progress_window();
+    report.line(std::string("window ") + (progress_window().native != nullptr ? "1" : "0"));
+    report.line("error " + std::to_string(ask_choice("VORN-Cairn2", "An error", {"Quit"}, 0)));
+    report.line("previous " + std::to_string(ask_choice("VORN-Cairn2", "The new version could not be prepared.",
+                                                        {"Play the previous version", "Quit"}, 1)));
+    report.line("not-found " + std::to_string(ask_choice("VORN-Cairn2", "Disc image not found.",
+                                                         {"Search again", "Browse...", "Quit"}, 2)));
+    report.line("browse [" + choose_disc_image() + "]");
+    close_progress_window();
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    report.line("elapsed_ms " + std::to_string(elapsed.count()));
+    return 0;
+}
+
+}  // namespace
+}  // namespace vorn
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: ui_driver progress|dialogs|terminal|suppressed <report> [<commands>]\n");
+        return 2;
+    }
+    vorn::launcher_state().windows_suppressed = vorn::env_present("VORN_HIDDENWINDOW");
+    const std::string mode = argv[1];
+    vorn::Report report(argv[2]);
+    if (mode == "progress" && argc >= 4) {
+        return vorn::run_progress(report, argv[3]);
+    }
+    if (mode == "dialogs") {
+        return vorn::run_dialogs(report);
+    }
+    if (mode == "terminal") {
+        return vorn::run_terminal(report);
+    }
+    if (mode == "suppressed") {
+        return vorn::run_suppressed(report);
+    }
+    std::fprintf(stderr, "ui_driver: unknown mode %s\n", mode.c_str());
+    return 2;
+}
