@@ -55,9 +55,9 @@ std::vector<std::string> disc_candidate_folders() {
     std::vector<std::string> folders;
     const std::string& install = search_install_folder();
     std::error_code error;
-    const std::filesystem::path current = std::filesystem::current_path(error);
-    if (!error && path_to_utf8(current) != install) {
-        folders.push_back(path_to_utf8(current) + "/disc");
+    const std::string current = path_to_utf8(std::filesystem::current_path(error));
+    if (!error && current != install) {
+        folders.push_back(current + "/disc");
     }
     folders.push_back(install + "/disc");
     folders.push_back(install);
