@@ -12,25 +12,8 @@ ext=""
 [[ "$launcher" == *.exe ]] && ext=.exe
 work=$(mktemp -d)
 trap 'touch "$work/stop"; sleep 0.2; rm -rf "$work"' EXIT
-passed=0
-failed=0
 key=$(printf 'k%.0s' $(seq 64))
-
-check() { # name condition...
-  local name=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAILED: $name" >&2
-  fi
-}
-
-# The path as the launcher prints it: the Windows form under Wine.
-native_path() {
-  if [ ${#emulator[@]} -gt 0 ]; then "${emulator[@]}" winepath -w "$1" 2>/dev/null | tr -d '\r'; else echo "$1"; fi
-}
+source "$here/../support/script_checks.sh"
 
 # A package folder with the launcher and a contract; the folder name is not ASCII.
 make_package() { # folder [contract text]
@@ -207,5 +190,4 @@ run "$pkg/update/previous/VORN-Cairn2$ext" "$work/out" "$work/err" -- --version
 check "completed swap hands over" [ "$code" -eq 0 ] && [ -f "$exe" ] && [ ! -e "$pkg/update/swap.done" ]
 check "completed and starting lines" [ "$(cat "$work/err")" = "$(printf 'VORN-Cairn2: an interrupted update was completed\nVORN-Cairn2: starting %s' "$(native_path "$exe")")" ]
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish_checks
