@@ -87,6 +87,16 @@ bar_fill() { # png x y width height
     awk 'NR == 2 { first = $3 } NR > 1 { total++; if ($3 == first) same++ } END { printf "%.3f", same / total }'
 }
 
+# The bounding box (width height x y) of what is not the desktop's colour.
+bounds() { convert "$1" -trim -format '%w %h %X %Y' info: | tr -d '+'; }
+
+# Centred on the 1280 x 800 desktop, to 3 pixels: Wine's file dialog grows by a few pixels of
+# its own after it has been placed.
+centred() { # width height x y
+  local dx=$(($3 - (1280 - $1) / 2)) dy=$(($4 - (800 - $2) / 2))
+  [ "${dx#-}" -le 3 ] && [ "${dy#-}" -le 3 ]
+}
+
 # Repeats an action until the dialog answers, for input that lands before the dialog is up.
 answer_with() { # report name expected action...
   local report=$1 name=$2 expected=$3
@@ -162,6 +172,7 @@ if wait_for "$report" '^details-buttons ' 40; then
   answer_with "$report" task-escape 0 key Return
   check "long text gets the details dialog" grep -qx 'presentation details-enter details' "$report"
   wait_for "$report" '^asking details-enter$' 20 && sleep 1 && shot details-dialog
+  check "details dialog centred" centred $(bounds "$artifacts/details-dialog.png")
   answer_with "$report" details-enter 0 key Return
   answer_with "$report" details-escape 1 key Escape
   check "A stands left of B, B left of C" [ "$ax" -lt "$bx" ] && [ "$bx" -lt "$cx" ]
@@ -170,6 +181,19 @@ if wait_for "$report" '^details-buttons ' 40; then
   check "an unbreakable line gets the details dialog" grep -qx 'presentation unbreakable details' "$report"
   wait_for "$report" '^asking unbreakable$' 20 && sleep 1 && shot details-unbreakable
   answer_with "$report" unbreakable 0 key Return
+
+  wait_for "$report" '^asking error$' 20 && sleep 1 && shot error-dialog
+  answer_with "$report" error returned key Return
+
+  wait_for "$report" '^asking browse-cancel$' 20 && sleep 2 && shot file-dialog
+  read -r fw fh fx fy <<<"$(bounds "$artifacts/file-dialog.png")"
+  check "file dialog at least 720 x 480 (${fw}x${fh})" [ "$fw" -ge 720 ] && [ "$fh" -ge 480 ]
+  check "file dialog centred (at $fx,$fy)" centred "$fw" "$fh" "$fx" "$fy"
+  answer_with "$report" browse-cancel '[]' key Escape
+  : >"$work/disc.iso"
+  wait_for "$report" '^asking browse-pick$' 20 && sleep 2
+  xdotool mousemove 640 50 type --delay 20 "Z:${work//\//\\}\\disc.iso"
+  answer_with "$report" browse-pick "[Z:${work//\//\\}\\disc.iso]" key Return
   check "dialogs finish" wait_for "$report" '^done$'
 else
   check "dialogs start" false

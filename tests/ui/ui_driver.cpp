@@ -9,6 +9,7 @@
 //
 // Every report line is flushed at once; the test waits for the lines it needs, with a timeout.
 #include "core/launcher_state.h"
+#include "core/output.h"
 #include "platform/environment.h"
 #include "platform/native_ui.h"
 #include "platform/text.h"
@@ -201,6 +202,17 @@ int run_dialogs(Report& report) {
     std::string unbreakable = "C:\\";
     unbreakable.append(400, 'x').append(".iso");
     ask(report, "unbreakable", "VORN-Cairn2", unbreakable, {"OK"}, 0);
+
+    // report_error's own dialog, as the launcher installs it.
+    set_error_dialog(show_error_dialog);
+    report.line("asking error");
+    report_error("The disc image could not be read.");
+    report.line("answer error returned");
+
+    for (const char* name : {"browse-cancel", "browse-pick"}) {
+        report.line(std::string("asking ") + name);
+        report.line(std::string("answer ") + name + " [" + choose_disc_image() + "]");
+    }
     report.line("done");
     return 0;
 }
