@@ -9,9 +9,9 @@ wine_run=$1
 driver=$2
 artifacts=$3
 work=$(mktemp -d)
+emulator=("$wine_run")
+source "$(dirname "$0")/../support/script_checks.sh"
 mkdir -p "$artifacts"
-passed=0
-failed=0
 xvfb_pid=
 driver_pid=
 
@@ -22,17 +22,6 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-check() { # name condition...
-  local name=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAILED: $name" >&2
-  fi
-}
 
 for tool in Xvfb xdotool import convert compare; do
   command -v "$tool" >/dev/null || { echo "gui_test: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
@@ -214,5 +203,4 @@ EXPECTED
 elapsed=$(field "$report" elapsed_ms 2)
 check "suppressed calls return at once (${elapsed:-?} ms)" [ "${elapsed:-99999}" -lt 3000 ]
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish_checks

@@ -6,26 +6,15 @@
 set -uo pipefail
 driver=$1
 work=$(mktemp -d)
+emulator=()
+source "$(dirname "$0")/../support/script_checks.sh"
 socket="vorn-ui-$$"
-passed=0
-failed=0
 
 cleanup() {
   tmux -L "$socket" kill-server 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-check() { # name condition...
-  local name=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAILED: $name" >&2
-  fi
-}
 
 wait_for() { # pattern [seconds]
   for _ in $(seq $((${2:-10} * 10))); do
@@ -73,5 +62,4 @@ if check "progress block drawn" wait_for '^drawn$'; then
   check "driver finishes" wait_for '^done$'
 fi
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish_checks
