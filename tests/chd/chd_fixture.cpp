@@ -1,6 +1,10 @@
 #include "chd_fixture.h"
 
+#include "chd/image_header.h"
+#include "platform/random_access_file.h"
 #include "platform/text.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
@@ -47,6 +51,18 @@ bool hunk_matches(const std::vector<std::uint8_t>& hunk, const std::vector<std::
     const std::size_t count = std::min(hunk.size(), logical.size() - start);
     return std::equal(hunk.begin(), hunk.begin() + static_cast<std::ptrdiff_t>(count),
                       logical.begin() + static_cast<std::ptrdiff_t>(start));
+}
+
+Layout read_layout(const std::filesystem::path& path) {
+    Layout layout;
+    std::error_code error;
+    const auto file = RandomAccessFile::open(path, error);
+    EXPECT_NE(file, nullptr) << path;
+    if (file != nullptr) {
+        EXPECT_EQ(chd::read_image_header(*file, layout.header), CHDERR_NONE) << path;
+        EXPECT_EQ(chd::read_hunk_map(*file, layout.header, layout.map), CHDERR_NONE) << path;
+    }
+    return layout;
 }
 
 std::string utf8_name(const std::filesystem::path& path) { return path_to_utf8(path); }

@@ -2,6 +2,7 @@
 // The CHD test images made by fixtures/make_fixtures.sh into the tests' working directory, and
 // helpers around them.
 #include "chd/chd.h"
+#include "chd/hunk_map.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -49,6 +50,13 @@ private:
 // hunk holds whatever the image's writer left there (chdman 0.289 leaves stale bytes).
 bool hunk_matches(const std::vector<std::uint8_t>& hunk, const std::vector<std::uint8_t>& logical,
                   std::uint32_t hunk_number);
+
+// The header and the hunk map of an image, as the decoder reads them.
+struct Layout {
+    chd_header header{};
+    std::vector<chd::HunkEntry> map;
+};
+Layout read_layout(const std::filesystem::path& path);
 
 // A path as the UTF-8 text chd_open takes.
 std::string utf8_name(const std::filesystem::path& path);

@@ -207,6 +207,21 @@ TEST(ChdImage, TrackMetadataOfEveryTrack) {
               CHDERR_METADATA_NOT_FOUND);
 }
 
+TEST(ChdImage, RawTracksHaveTheirSyncAndParityRegenerated) {
+    // chdman strips sync and parity only from frames whose parity checks out, and says so in
+    // each hunk's ECC bitmap (its first bytes). Every frame of these raw data tracks is
+    // flagged, so their exact decoding above went through the regeneration.
+    for (const char* name : {"mode1raw-default.chd", "mode1raw-cdzs.chd", "mode2raw-cdzl.chd"}) {
+        const Layout layout = read_layout(name);
+        const std::vector<std::uint8_t> image = read_bytes(name);
+        const auto flagged = std::count_if(layout.map.begin(), layout.map.end(), [&](const chd::HunkEntry& e) {
+            const std::uint32_t codec = layout.header.compression[e.slot];
+            return e.kind == chd::HunkKind::compressed && codec != CHD_CODEC_CD_FLAC && image[e.offset] != 0;
+        });
+        EXPECT_GE(flagged, 10) << name;
+    }
+}
+
 TEST(ChdImage, OpensNamesBeyondAscii) {
     const ScratchFolder folder;
     const auto copy = folder.path() / std::filesystem::path(u8"disque-\u00e9t\u00e9-\u65e5\u672c.chd");

@@ -1,10 +1,7 @@
 // Images that are damaged, truncated, or need what this decoder does not offer are refused with an
 // error code; a damaged hunk fails alone.
 #include "chd/big_endian.h"
-#include "chd/hunk_map.h"
-#include "chd/image_header.h"
 #include "chd_fixture.h"
-#include "platform/random_access_file.h"
 
 #include <gtest/gtest.h>
 
@@ -98,24 +95,6 @@ TEST(ChdRefusal, TruncatedFiles) {
             EXPECT_NE(open_bytes(truncated), CHDERR_NONE) << name << " cut to " << keep << " bytes";
         }
     }
-}
-
-// The header and the map of a fixture, as the decoder reads them.
-struct Layout {
-    chd_header header{};
-    std::vector<chd::HunkEntry> map;
-};
-
-Layout read_layout(const char* name) {
-    Layout layout;
-    std::error_code error;
-    const auto file = RandomAccessFile::open(name, error);
-    EXPECT_NE(file, nullptr) << name;
-    if (file != nullptr) {
-        EXPECT_EQ(chd::read_image_header(*file, layout.header), CHDERR_NONE);
-        EXPECT_EQ(chd::read_hunk_map(*file, layout.header, layout.map), CHDERR_NONE);
-    }
-    return layout;
 }
 
 TEST(ChdRefusal, DamagedMap) {
