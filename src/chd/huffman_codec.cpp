@@ -1,17 +1,14 @@
 #include "chd/huffman_codec.h"
 
-#include "chd/huffman_decoder.h"
-
 namespace vorn::chd {
 
 bool HuffmanCodec::decode(const std::uint8_t* src, std::size_t src_size, std::uint8_t* dst, std::size_t dst_size) {
     BitReader bits(src, src_size);
-    HuffmanDecoder code(256, 16);
-    if (!code.import_tree_huffman(bits)) {
+    if (!code_.import_tree_huffman(bits)) {
         return false;
     }
     for (std::size_t i = 0; i < dst_size; ++i) {
-        const std::uint32_t symbol = code.decode_one(bits);
+        const std::uint32_t symbol = code_.decode_one(bits);
         if (symbol == HuffmanDecoder::invalid_symbol) {
             return false;
         }

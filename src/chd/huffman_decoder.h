@@ -14,6 +14,8 @@ public:
     // A code over symbols 0 .. symbol_count-1 with codes of at most max_bits (at most 16) bits.
     HuffmanDecoder(int symbol_count, int max_bits);
 
+    // Each import replaces the whole code.
+
     // Reads the code lengths in their run-length form (the map's form). False when they are
     // malformed or do not make a valid code.
     bool import_tree_rle(BitReader& bits);
