@@ -38,13 +38,14 @@ else
   trap 'kill $xvfb 2>/dev/null || true' EXIT
   export DISPLAY=$display
   mkdir -p build/artifacts
-  run() { scripts/wine-run.sh "$package/VORN-Cairn2.exe" "$@"; }
+  # A Wine desktop of its own draws the window frames (the virtual screen has no window manager).
+  run() { scripts/wine-run.sh explorer /desktop=vorn-demo,1280x800 "$package/VORN-Cairn2.exe" "$@"; }
 fi
 
 echo "== first start: the launcher looks for the disc, prepares the game and starts it"
 if [ "$preset" = windows ]; then
   # Screenshots of the progress window while the preparation runs.
-  (for i in 1 2 3 4 5 6; do sleep 2; import -display "$DISPLAY" -window root "build/artifacts/demo-progress-$i.png" \
+  (for i in 1 2 3 4 5 6; do sleep 0.7; import -display "$DISPLAY" -window root "build/artifacts/demo-progress-$i.png" \
     2>/dev/null || true; done) &
   shots=$!
 fi

@@ -5,9 +5,17 @@
 
 namespace vorn {
 
+// gnu_printf checks the formats against the C99 printf that every build uses (mingw's own on
+// Windows); clang knows that family only as printf.
+#if defined(__clang__)
+#define VORN_PRINTF_FORMAT printf
+#else
+#define VORN_PRINTF_FORMAT gnu_printf
+#endif
+
 // Writes a printf-style line to standard error when the log is on (VORN_LAUNCHER_LOG), and
 // nothing otherwise. The format carries its own line feed.
-[[gnu::format(gnu_printf, 1, 2)]] void log_line(const char* format, ...);
+[[gnu::format(VORN_PRINTF_FORMAT, 1, 2)]] void log_line(const char* format, ...);
 
 // The one way a failure reaches the player: "VORN-Cairn2: <message>" on standard error, then,
 // unless windows are suppressed, the message in a dialog with a single "Quit" button.
