@@ -58,8 +58,12 @@ function run(program, args, env) {
   }
 }
 
-// A plain ISO 9660 image (no Joliet or Rock Ridge, as on the real discs) of the five files.
-function makeIso(isoFile) {
+// The disc search passes over .iso files below 500,000,000 bytes, as no real disc is that small.
+const SEARCHABLE_ISO_SECTORS = Math.ceil(500000000 / 2048);
+
+// A plain ISO 9660 image (no Joliet or Rock Ridge, as on the real discs) of the five files,
+// padded with zero sectors (a sparse file) to a size the disc search accepts.
+function makeIso(isoFile, { padded = true } = {}) {
   const staging = fs.mkdtempSync(path.join(os.tmpdir(), 'vorn-sample-disc-'));
   try {
     writeSampleDiscFiles(staging);
@@ -70,17 +74,19 @@ function makeIso(isoFile) {
       ['-as', 'mkisofs', '-quiet', '-iso-level', '1', '-V', 'ORNATH_WARDEN', '-sysid', 'PLAYSTATION', '-o', isoFile, staging],
       { SOURCE_DATE_EPOCH: String(FIXED_EPOCH) },
     );
+    if (padded) fs.truncateSync(isoFile, SEARCHABLE_ISO_SECTORS * 2048);
   } finally {
     fs.rmSync(staging, { recursive: true, force: true });
   }
 }
 
-// The same image as a DVD CHD, with chdman from the project's npm tools unless CHDMAN says otherwise.
+// The same image, unpadded, as a DVD CHD, with chdman from the project's npm tools unless CHDMAN
+// says otherwise. It is far smaller than a real disc's CHD, so the search skips it; --iso names it.
 function makeChd(chdFile) {
   const chdman = process.env.CHDMAN || path.join(__dirname, '..', 'build', 'npm', 'node_modules', '.bin', 'chdman');
   const iso = `${chdFile}.iso`;
   try {
-    makeIso(iso);
+    makeIso(iso, { padded: false });
     fs.rmSync(chdFile, { force: true });
     run(chdman, ['createdvd', '-i', iso, '-o', chdFile]);
   } finally {
