@@ -132,6 +132,10 @@ if wait_for "$report" '^texts ' 40; then
   check "Cancel sets cancel_requested and leaves the window open" wait_for "$report" '^cancel 2 open$'
   click $(field "$report" close 2-3)
   check "the close box sets cancel_requested and leaves the window open" wait_for "$report" '^cancel 3 open$'
+  # Dialog keys: Tab gives the Cancel button the focus, and Enter presses the focused button.
+  key Tab
+  key Return
+  check "Tab and Enter press Cancel" wait_for "$report" '^cancel 4 open$'
 
   echo "fraction 0.4567" >>"$commands"
   wait_for "$report" '^fraction '
@@ -192,7 +196,7 @@ stop_driver
 # --- Windows suppressed ------------------------------------------------------------------------
 report=$work/suppressed.report
 : >"$report"
-VORN_HIDDENWINDOW=1 timeout 60 "$wine_run" "$driver" suppressed "Z:$report" >/dev/null 2>&1 </dev/null
+VORN_HIDDENWINDOW=1 timeout 60 "$wine_run" "$driver" defaults "Z:$report" >/dev/null 2>&1 </dev/null
 check "suppressed: no window, every default, at once" diff <(grep -v '^elapsed_ms' "$report") - <<'EXPECTED'
 window 0
 error 0

@@ -62,4 +62,15 @@ if check "progress block drawn" wait_for '^drawn$'; then
   check "driver finishes" wait_for '^done$'
 fi
 
+# Without a terminal nothing is shown and every question gets its default at once.
+"$driver" defaults "$work/defaults.report" </dev/null >/dev/null 2>"$work/defaults.err"
+check "no terminal: every default, nothing shown" diff <(grep -v '^elapsed_ms' "$work/defaults.report") - <<'EXPECTED'
+window 0
+error 0
+previous 1
+not-found 2
+browse []
+EXPECTED
+check "no terminal: nothing written" [ ! -s "$work/defaults.err" ]
+
 finish_checks

@@ -5,7 +5,8 @@
 //                                           to <commands>: "fraction F", "reset", "quit"
 //   ui_driver dialogs <report>              task and details dialogs, one after another
 //   ui_driver terminal <report>             the terminal presentation, answered by the test
-//   ui_driver suppressed <report>           everything with windows suppressed
+//   ui_driver defaults <report>             every operation, when nothing can be shown (windows
+//                                           suppressed, or no terminal)
 //
 // Every report line is flushed at once; the test waits for the lines it needs, with a timeout.
 #include "core/launcher_state.h"
@@ -239,7 +240,7 @@ int run_terminal(Report& report) {
     return 0;
 }
 
-int run_suppressed(Report& report) {
+int run_defaults(Report& report) {
     const auto start = std::chrono::steady_clock::now();
     open_progress_window(false);
     refresh_progress_window();
@@ -262,7 +263,7 @@ int run_suppressed(Report& report) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: ui_driver progress|dialogs|terminal|suppressed <report> [<commands>]\n");
+        std::fprintf(stderr, "usage: ui_driver progress|dialogs|terminal|defaults <report> [<commands>]\n");
         return 2;
     }
     vorn::launcher_state().windows_suppressed = vorn::env_present("VORN_HIDDENWINDOW");
@@ -277,8 +278,8 @@ int main(int argc, char** argv) {
     if (mode == "terminal") {
         return vorn::run_terminal(report);
     }
-    if (mode == "suppressed") {
-        return vorn::run_suppressed(report);
+    if (mode == "defaults") {
+        return vorn::run_defaults(report);
     }
     std::fprintf(stderr, "ui_driver: unknown mode %s\n", mode.c_str());
     return 2;
