@@ -160,11 +160,11 @@ chd_error read_compressed_map(const RandomAccessFile& file, const chd_header& he
                 entry.crc = static_cast<std::uint16_t>(bits.read(16));
                 break;
             case type_self:
-                last_self = bits.read(self_bits);
-                [[fallthrough]];
             case type_self_same:
             case type_self_next:
-                if (types[hunk] == type_self_next) {
+                if (types[hunk] == type_self) {
+                    last_self = bits.read(self_bits);
+                } else if (types[hunk] == type_self_next) {
                     ++last_self;
                 }
                 entry.kind = HunkKind::self;
