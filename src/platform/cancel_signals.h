@@ -8,7 +8,7 @@ namespace vorn {
 class CancelSignalWatch {
 public:
     // Catches SIGINT and SIGTERM (and SIGHUP on POSIX, SIGBREAK on Windows) until destroyed,
-    // then restores what was there before.
+    // then restores what was there before. On POSIX SIGPIPE is ignored meanwhile.
     CancelSignalWatch();
     ~CancelSignalWatch();
     CancelSignalWatch(const CancelSignalWatch&) = delete;
