@@ -110,10 +110,13 @@ void ChdImage::worker_loop(chd_file* chd) {
         cache_.insert_pending(hunk);
         lock.unlock();
         const bool decoded = chd_read(chd, hunk, buffer.data()) == CHDERR_NONE;
+        // The copy for the entry is made before the lock is taken again: the entry is pending,
+        // so it is this worker's alone until it is marked ready.
+        std::vector<std::byte> data = decoded ? buffer : std::vector<std::byte>();
         lock.lock();
         if (CacheEntry* entry = cache_.find(hunk)) {
             if (decoded) {
-                entry->data = buffer;
+                entry->data = std::move(data);
                 entry->ready = true;
             } else {
                 // Left to an on-demand decode by the reader, which will report the failure.
@@ -121,7 +124,9 @@ void ChdImage::worker_loop(chd_file* chd) {
             }
         }
         cache_.evict_hunks();
+        lock.unlock();
         cache_changed_.notify_all();
+        lock.lock();
     }
 }
 
@@ -148,9 +153,18 @@ void ChdImage::schedule_read_ahead(std::uint32_t first_sector, std::uint32_t cou
     cache_changed_.notify_all();
 }
 
-bool ChdImage::copy_sector(std::uint32_t sector, std::byte* out, ReadAheadCounters& counters) {
-    const std::uint32_t hunk = sector / sectors_per_hunk_;
-    const std::size_t position = std::size_t{sector % sectors_per_hunk_} * frame_size_ + user_data_offset_;
+void ChdImage::copy_frames(const std::byte* hunk_data, std::uint32_t first_frame, std::uint32_t frames,
+                           std::byte* out) const {
+    for (std::uint32_t k = 0; k < frames; ++k) {
+        const std::size_t position = std::size_t{first_frame + k} * frame_size_ + user_data_offset_;
+        std::memcpy(out + std::size_t{k} * kDiscSectorSize, hunk_data + position, kDiscSectorSize);
+    }
+}
+
+bool ChdImage::copy_from_hunk(std::uint32_t hunk, std::uint32_t first_frame, std::uint32_t frames, std::byte* out,
+                              ReadAheadCounters& counters) {
+    // The sectors of one hunk are served under one lock: the same lookups sector by sector would
+    // find the same entry each time.
     std::unique_lock lock(cache_lock_);
     for (;;) {
         CacheEntry* entry = cache_.find(hunk);
@@ -159,23 +173,23 @@ bool ChdImage::copy_sector(std::uint32_t sector, std::byte* out, ReadAheadCounte
         }
         if (entry->ready) {
             cache_.touch(*entry);
-            std::memcpy(out, entry->data.data() + position, kDiscSectorSize);
-            ++counters.cache_hits;
+            copy_frames(entry->data.data(), first_frame, frames, out);
+            counters.cache_hits += frames;
             return true;
         }
         cache_changed_.wait(lock);  // a worker is decoding it
     }
     cache_.insert_pending(hunk);
     ++counters.on_demand_decodes;
+    counters.cache_hits += frames - 1;  // the sectors after the first find the hunk ready
     lock.unlock();
     std::vector<std::byte> buffer(hunk_size_);
     const bool decoded = chd_read(main_.get(), hunk, buffer.data()) == CHDERR_NONE;
-    lock.lock();
-    CacheEntry* entry = cache_.find(hunk);
     if (decoded) {
-        std::memcpy(out, buffer.data() + position, kDiscSectorSize);
+        copy_frames(buffer.data(), first_frame, frames, out);
     }
-    if (entry != nullptr) {
+    lock.lock();
+    if (CacheEntry* entry = cache_.find(hunk)) {
         if (decoded) {
             entry->data = std::move(buffer);
             entry->ready = true;
@@ -184,6 +198,7 @@ bool ChdImage::copy_sector(std::uint32_t sector, std::byte* out, ReadAheadCounte
         }
     }
     cache_.evict_hunks();
+    lock.unlock();
     cache_changed_.notify_all();
     return decoded;
 }
@@ -196,12 +211,20 @@ bool ChdImage::read_sectors(std::uint32_t first_sector, std::uint32_t count, std
     if (count > 0 && workers_[0].joinable()) {
         schedule_read_ahead(first_sector, count);
     }
-    for (std::uint32_t i = 0; i < count; ++i) {
+    for (std::uint32_t i = 0; i < count;) {
         const std::uint64_t sector = std::uint64_t{first_sector} + i;
-        if (sector >= total_sectors_ ||
-            !copy_sector(static_cast<std::uint32_t>(sector), out + std::size_t{i} * kDiscSectorSize, counters)) {
+        if (sector >= total_sectors_) {
             return false;
         }
+        // The run of requested sectors that lies in this sector's hunk and inside the image.
+        const auto first_frame = static_cast<std::uint32_t>(sector % sectors_per_hunk_);
+        const auto frames = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+            {std::uint64_t{count} - i, std::uint64_t{sectors_per_hunk_} - first_frame, total_sectors_ - sector}));
+        if (!copy_from_hunk(static_cast<std::uint32_t>(sector / sectors_per_hunk_), first_frame, frames,
+                            out + std::size_t{i} * kDiscSectorSize, counters)) {
+            return false;
+        }
+        i += frames;
     }
     return true;
 }

@@ -62,7 +62,10 @@ private:
     void start_workers(const std::string& path);
     void worker_loop(chd_file* chd);
     void schedule_read_ahead(std::uint32_t first_sector, std::uint32_t count);
-    bool copy_sector(std::uint32_t sector, std::byte* out, ReadAheadCounters& counters);
+    // Copies frames consecutive sectors of one hunk, from its frame first_frame on, into out.
+    bool copy_from_hunk(std::uint32_t hunk, std::uint32_t first_frame, std::uint32_t frames, std::byte* out,
+                        ReadAheadCounters& counters);
+    void copy_frames(const std::byte* hunk_data, std::uint32_t first_frame, std::uint32_t frames, std::byte* out) const;
 
     ChdHandle main_;  // used only by the thread that reads
     std::array<ChdHandle, 2> worker_handles_;

@@ -29,7 +29,8 @@ void HunkCache::evict_hunks() {
         }
     }
     const std::size_t batch = std::min<std::size_t>(by_age.size(), capacity_ / 4);
-    std::partial_sort(by_age.begin(), by_age.begin() + static_cast<std::ptrdiff_t>(batch), by_age.end());
+    // Only which entries are the oldest matters, not their order among themselves.
+    std::nth_element(by_age.begin(), by_age.begin() + static_cast<std::ptrdiff_t>(batch), by_age.end());
     for (std::size_t i = 0; i < batch; ++i) {
         entries_.erase(by_age[i].second);
     }

@@ -1,0 +1,39 @@
+// Opens a disc image, extracts the five game files into a folder and closes it, the way the
+// preparation does, then prints the wall time in seconds and the process's peak resident memory
+// in KiB: "<seconds> <peak KiB>". Read-ahead follows VORN_CHD_NOPREFETCH as in the launcher, and
+// VORN_LAUNCHER_LOG with VORN_CHDSTAT shows its statistics line.
+#include "core/launcher_state.h"
+#include "disc/disc_reader.h"
+#include "platform/environment.h"
+#include "prepare/extract_disc_files.h"
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: disc_extract_bench <disc image> <extract folder>\n");
+        return 2;
+    }
+    vorn::launcher_state().log_enabled = vorn::env_present("VORN_LAUNCHER_LOG");
+    const auto start = std::chrono::steady_clock::now();
+    if (!vorn::disc_open(argv[1])) {
+        std::fprintf(stderr, "disc_extract_bench: cannot open %s\n", argv[1]);
+        return 1;
+    }
+    std::string message;
+    const bool extracted = vorn::extract_disc_files(argv[2], message);
+    vorn::disc_close();
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    if (!extracted) {
+        std::fprintf(stderr, "disc_extract_bench: %s\n", message.c_str());
+        return 1;
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%.3f %ld\n", elapsed.count(), usage.ru_maxrss);
+    return 0;
+}

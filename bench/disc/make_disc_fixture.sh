@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Makes the extraction benchmark's disc, once, under build/bench/disc/:
+#   disc.iso          about 730 MB holding the five files the launcher extracts, the three
+#                     archives large as on the real disc: program-like (compressible) data,
+#                     packed (incompressible) data and zero-filled stretches;
+#   dvd-default.chd   chdman createdvd with its default codecs (lzma, zlib, huff, flac);
+#   dvd-zstd.chd      chdman createdvd -c zstd.
+# A later run finds them and does nothing.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+out="$root/build/bench/disc"
+chdman="$root/build/npm/node_modules/.bin/chdman"
+mkdir -p "$out"
+cd "$out"
+
+# Program-like bytes: the machine's own libraries in a fixed order, from an offset on.
+program_bytes() { # skip-bytes count
+  (set +o pipefail; find /usr/lib/x86_64-linux-gnu -maxdepth 1 -type f -name '*.so*' -size +100k |
+    LC_ALL=C sort | xargs cat 2>/dev/null | tail -c +"$(($1 + 1))" | head -c "$2")
+}
+
+if [ ! -f disc.iso ]; then
+  echo "bench: writing the disc's files" >&2
+  rm -rf tree && mkdir tree
+  printf 'BOOT2 = cdrom0:\\SCUS_930.16;1\r\nVER = 1.00\r\nVMODE = NTSC\r\n' >tree/SYSTEM.CNF
+  program_bytes 0 4000000 >tree/SCUS_930.16
+  program_bytes 4000000 180000000 >tree/CORE.QVB
+  { program_bytes 184000000 90000000; head -c 160000000 /dev/urandom; } >tree/DIRECTOR.QVB
+  { head -c 240000000 /dev/urandom; head -c 40000000 /dev/zero; program_bytes 0 10000000; } >tree/PLAYMAIN.QVB
+  for f in SCUS_930.16 CORE.QVB; do
+    [ "$(stat -c %s tree/$f)" -ge 4000000 ] || { echo "bench: not enough library data" >&2; exit 1; }
+  done
+  xorriso -as mkisofs -quiet -V BENCH_DISC -o disc.iso.part tree 2>/dev/null
+  mv disc.iso.part disc.iso
+  rm -rf tree
+fi
+
+make_chd() { # name command args...
+  local name=$1
+  shift
+  [ -f "$name" ] && return 0
+  echo "bench: making $name" >&2
+  # chdman 0.289's zstd compressor sometimes gives up without a message on incompressible hunks
+  # when it runs on many threads; four threads and another try get through.
+  local try
+  for try in 1 2 3; do
+    if "$chdman" "$@" -np 4 -i disc.iso -o "$name.part" -f >"$name.log" 2>&1; then
+      mv "$name.part" "$name"
+      return 0
+    fi
+  done
+  tr '\r' '\n' <"$name.log" | tail -5 >&2
+  exit 1
+}
+make_chd dvd-default.chd createdvd
+make_chd dvd-zstd.chd createdvd -c zstd
+ls -l "$out"/*.iso "$out"/*.chd >&2

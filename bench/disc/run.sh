@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# The extraction benchmark: extracts the five game files of a 730 MB disc from its ISO and from
+# two CHDs of it (the default createdvd codecs, and zstd), with the read-ahead workers and
+# without them (VORN_CHD_NOPREFETCH), and sets the times beside chdman's extraction of each CHD
+# and cat of the ISO, measured in the same run. Every run writes into a tmpfs folder, so that
+# the disk's speed takes no part; the images come from the page cache.
+#   bash bench/disc/run.sh            (BENCH_RUNS=3 runs each, the median counts)
+# The disc and its CHDs are made once under build/bench/disc (several minutes the first time).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+cd "$root"
+bash scripts/setup.sh
+bash bench/disc/make_disc_fixture.sh
+
+build=build/disc-release
+cmake --preset release -B "$build" >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
+cmake --build "$build" --target disc_extract_bench -j 8 >/dev/null
+bench="$root/$build/bench/disc/disc_extract_bench"
+
+chdman="$root/build/npm/node_modules/.bin/chdman"
+images="$root/build/bench/disc"
+runs=${BENCH_RUNS:-3}
+out=$(mktemp -d /dev/shm/vorn-disc-bench.XXXXXX)
+trap 'rm -rf "$out"' EXIT
+
+now() { date +%s.%N; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# Median seconds of a command over the runs; the output folder is emptied before each.
+time_of() { # command...
+  local i start
+  for ((i = 0; i < runs; i++)); do
+    rm -rf "${out:?}"/* && start=$(now)
+    "$@" >/dev/null 2>&1
+    awk -v a="$start" -v b="$(now)" 'BEGIN { print b - a }'
+  done | median
+}
+
+# Median seconds of our extraction, and its largest peak resident memory in KiB.
+extraction() { # image [env assignments...]
+  local image=$1 i line seconds=() peak=0
+  shift
+  for ((i = 0; i < runs; i++)); do
+    rm -rf "${out:?}"/*
+    line=$(env "$@" "$bench" "$image" "$out/extract")
+    seconds+=("${line% *}")
+    [ "${line#* }" -gt "$peak" ] && peak=${line#* }
+  done
+  echo "$(printf '%s\n' "${seconds[@]}" | median) $peak"
+}
+
+cat_iso() { cat "$images/disc.iso" >"$out/disc.iso"; }
+chdman_extract() { "$chdman" extractdvd -i "$1" -o "$out/disc.iso" -f; }
+
+for image in "$images"/*.iso "$images"/*.chd; do cat "$image" >/dev/null; done
+
+printf '%-16s %-22s %10s %10s\n' image run seconds "peak MiB"
+report() { # image run seconds [peak KiB]
+  printf '%-16s %-22s %10.2f %10s\n' "$1" "$2" "$3" "${4:+$(($4 / 1024))}"
+}
+
+read -r iso_time iso_peak < <(extraction "$images/disc.iso")
+cat_time=$(time_of cat_iso)
+report disc.iso "extraction" "$iso_time" "$iso_peak"
+report disc.iso "cat" "$cat_time"
+ratios=("disc.iso: extraction is $(awk -v a="$cat_time" -v b="$iso_time" 'BEGIN { printf "%.2f", a / b }')x the speed of cat (goal: at least 0.8x)")
+
+for name in dvd-default dvd-zstd; do
+  image="$images/$name.chd"
+  read -r with_time with_peak < <(extraction "$image")
+  read -r without_time without_peak < <(extraction "$image" VORN_CHD_NOPREFETCH=)
+  chdman_time=$(time_of chdman_extract "$image")
+  report "$name.chd" "extraction, workers" "$with_time" "$with_peak"
+  report "$name.chd" "extraction, no workers" "$without_time" "$without_peak"
+  report "$name.chd" "chdman extractdvd" "$chdman_time"
+  ratios+=("$name.chd: with the workers $(awk -v a="$without_time" -v b="$with_time" 'BEGIN { printf "%.2f", a / b }')x the speed without them (goal: at least 2x), $(awk -v a="$chdman_time" -v b="$with_time" 'BEGIN { printf "%.2f", a / b }')x chdman's (goal: at least 1.5x)")
+done
+printf '%s\n' "${ratios[@]}"
+echo "peak resident memory goal: below 128 MiB"
