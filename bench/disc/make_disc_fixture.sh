@@ -27,9 +27,8 @@ if [ ! -f disc.iso ]; then
   program_bytes 4000000 180000000 >tree/CORE.QVB
   { program_bytes 184000000 90000000; head -c 160000000 /dev/urandom; } >tree/DIRECTOR.QVB
   { head -c 240000000 /dev/urandom; head -c 40000000 /dev/zero; program_bytes 0 10000000; } >tree/PLAYMAIN.QVB
-  for f in SCUS_930.16 CORE.QVB; do
-    [ "$(stat -c %s tree/$f)" -ge 4000000 ] || { echo "bench: not enough library data" >&2; exit 1; }
-  done
+  [ "$(stat -c %s tree/SCUS_930.16)" -eq 4000000 ] && [ "$(stat -c %s tree/CORE.QVB)" -eq 180000000 ] &&
+    [ "$(stat -c %s tree/DIRECTOR.QVB)" -eq 250000000 ] || { echo "bench: not enough library data" >&2; exit 1; }
   xorriso -as mkisofs -quiet -V BENCH_DISC -o disc.iso.part tree 2>/dev/null
   mv disc.iso.part disc.iso
   rm -rf tree
