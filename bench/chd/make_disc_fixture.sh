@@ -9,7 +9,6 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out="$root/build/bench/chd"
-chdman="$root/build/npm/node_modules/.bin/chdman"
 mkdir -p "$out"
 cd "$out"
 
@@ -32,24 +31,7 @@ if [ ! -f disc.iso ]; then
   rm -rf tree
 fi
 
-make_chd() { # name command args...
-  local name=$1
-  shift
-  [ -f "$name" ] && return 0
-  echo "bench: making $name" >&2
-  # chdman 0.289's zstd compressor now and then gives up without a message on this disc's
-  # incompressible hunks when it runs on many threads; four threads and a second try get through.
-  local try
-  for try in 1 2 3; do
-    if "$chdman" "$@" -np 4 -i disc.iso -o "$name.part" -f >"$name.log" 2>&1; then
-      mv "$name.part" "$name"
-      return 0
-    fi
-  done
-  tr '\r' '\n' <"$name.log" | tail -5 >&2
-  exit 1
-}
-make_chd dvd-default.chd createdvd
-make_chd dvd-zstd.chd createdvd -c zstd
-make_chd cd-default.chd createcd
+bash "$root/bench/make_chd.sh" disc.iso dvd-default.chd createdvd
+bash "$root/bench/make_chd.sh" disc.iso dvd-zstd.chd createdvd -c zstd
+bash "$root/bench/make_chd.sh" disc.iso cd-default.chd createcd
 ls -l "$out"/*.iso "$out"/*.chd >&2

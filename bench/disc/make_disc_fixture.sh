@@ -9,7 +9,6 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out="$root/build/bench/disc"
-chdman="$root/build/npm/node_modules/.bin/chdman"
 mkdir -p "$out"
 cd "$out"
 
@@ -34,23 +33,6 @@ if [ ! -f disc.iso ]; then
   rm -rf tree
 fi
 
-make_chd() { # name command args...
-  local name=$1
-  shift
-  [ -f "$name" ] && return 0
-  echo "bench: making $name" >&2
-  # chdman 0.289's zstd compressor sometimes gives up without a message on incompressible hunks
-  # when it runs on many threads; four threads and another try get through.
-  local try
-  for try in 1 2 3; do
-    if "$chdman" "$@" -np 4 -i disc.iso -o "$name.part" -f >"$name.log" 2>&1; then
-      mv "$name.part" "$name"
-      return 0
-    fi
-  done
-  tr '\r' '\n' <"$name.log" | tail -5 >&2
-  exit 1
-}
-make_chd dvd-default.chd createdvd
-make_chd dvd-zstd.chd createdvd -c zstd
+bash "$root/bench/make_chd.sh" disc.iso dvd-default.chd createdvd
+bash "$root/bench/make_chd.sh" disc.iso dvd-zstd.chd createdvd -c zstd
 ls -l "$out"/*.iso "$out"/*.chd >&2

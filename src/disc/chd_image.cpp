@@ -114,20 +114,25 @@ void ChdImage::worker_loop(chd_file* chd) {
         // so it is this worker's alone until it is marked ready.
         std::vector<std::byte> data = decoded ? buffer : std::vector<std::byte>();
         lock.lock();
-        if (CacheEntry* entry = cache_.find(hunk)) {
-            if (decoded) {
-                entry->data = std::move(data);
-                entry->ready = true;
-            } else {
-                // Left to an on-demand decode by the reader, which will report the failure.
-                cache_.remove(hunk);
-            }
-        }
-        cache_.evict_hunks();
-        lock.unlock();
-        cache_changed_.notify_all();
+        // A failed hunk is left to an on-demand decode by the reader, which reports the failure.
+        finish_decode(lock, hunk, decoded, std::move(data));
         lock.lock();
     }
+}
+
+void ChdImage::finish_decode(std::unique_lock<std::mutex>& lock, std::uint32_t hunk, bool decoded,
+                             std::vector<std::byte> data) {
+    if (CacheEntry* entry = cache_.find(hunk)) {
+        if (decoded) {
+            entry->data = std::move(data);
+            entry->ready = true;
+        } else {
+            cache_.remove(hunk);  // absent again: the next reader of it decodes it anew
+        }
+    }
+    cache_.evict_hunks();
+    lock.unlock();
+    cache_changed_.notify_all();
 }
 
 void ChdImage::schedule_read_ahead(std::uint32_t first_sector, std::uint32_t count) {
@@ -181,25 +186,15 @@ bool ChdImage::copy_from_hunk(std::uint32_t hunk, std::uint32_t first_frame, std
     }
     cache_.insert_pending(hunk);
     ++counters.on_demand_decodes;
-    counters.cache_hits += frames - 1;  // the sectors after the first find the hunk ready
     lock.unlock();
     std::vector<std::byte> buffer(hunk_size_);
     const bool decoded = chd_read(main_.get(), hunk, buffer.data()) == CHDERR_NONE;
     if (decoded) {
         copy_frames(buffer.data(), first_frame, frames, out);
+        counters.cache_hits += frames - 1;  // the sectors after the first find the hunk ready
     }
     lock.lock();
-    if (CacheEntry* entry = cache_.find(hunk)) {
-        if (decoded) {
-            entry->data = std::move(buffer);
-            entry->ready = true;
-        } else {
-            cache_.remove(hunk);  // a later read tries again
-        }
-    }
-    cache_.evict_hunks();
-    lock.unlock();
-    cache_changed_.notify_all();
+    finish_decode(lock, hunk, decoded, std::move(buffer));
     return decoded;
 }
 
