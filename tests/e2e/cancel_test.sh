@@ -6,31 +6,21 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 wine_run=$1 assembled=$2
 root=$(cd "$here/../.." && pwd)
+emulator=()
+source "$here/../support/script_checks.sh"
 artifacts="$root/build/artifacts"
 mkdir -p "$artifacts"
 work=$(mktemp -d)
-passed=0
-failed=0
 launcher_pid=
 xvfb_pid=
 cleanup() {
   [ -n "$launcher_pid" ] && kill "$launcher_pid" 2>/dev/null
   pkill -f vorn-e2e-sleeper 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  [ -n "${KEEP_WORK:-}" ] && echo "kept $work" >&2 || rm -rf "$work"
+  rm -rf "$work"
 }
 trap cleanup EXIT
 
-check() { # name condition...
-  local name=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAILED: $name" >&2
-  fi
-}
 sleepers() { pgrep -f vorn-e2e-sleeper | wc -l; }
 
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
@@ -74,5 +64,4 @@ check "the runner says cancelled" grep -qx cancelled "$work/out"
 for _ in $(seq 50); do [ "$(sleepers)" -eq 0 ] && break; sleep 0.1; done
 check "no process of the builder is left" [ "$(sleepers)" -eq 0 ]
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish_checks

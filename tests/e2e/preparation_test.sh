@@ -6,29 +6,12 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 emulator=()
 [ $# -eq 3 ] && { emulator=("$1"); shift; }
+source "$here/../support/script_checks.sh"
 assembled=$1 lock_holder=$2
 ext=""
 [ -e "$assembled/VORN-Cairn2.exe" ] && ext=.exe
 work=$(mktemp -d)
 trap 'touch "$work/stop"; sleep 0.2; rm -rf "$work"' EXIT
-passed=0
-failed=0
-
-check() { # name condition...
-  local name=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAILED: $name" >&2
-  fi
-}
-
-# The path as the launcher prints it: the Windows form under Wine.
-native_path() {
-  if [ ${#emulator[@]} -gt 0 ]; then "${emulator[@]}" winepath -w "$1" 2>/dev/null | tr -d '\r'; else echo "$1"; fi
-}
 
 # The sample disc, padded (sparse) to the smallest size the search considers.
 node "$here/../../tools/sample-disc.js" --iso "$work/sample.iso" >/dev/null || exit 1
@@ -173,5 +156,4 @@ check "the waiting line is printed once" [ "$(grep -cxF "$waiting" "$work/out")"
 check "the waiting launcher takes the ready build" bash -c "! grep -q '^ready in' '$work/out'"
 check "the waiting launcher prints the ready line" grep -q '^ready: ' "$work/out"
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish_checks
