@@ -143,6 +143,20 @@ if wait_for "$report" '^texts ' 40; then
   shot progress-fraction
   fill=$(bar_fill "$artifacts/progress-fraction.png" "$bx" "$by" "$bw" "$bh")
   check "bar shows 0.4567 (filled $fill)" awk -v f="$fill" 'BEGIN { exit !(f > 0.43 && f < 0.48) }'
+  # A long paragraph grows the window downwards, inside the work area.
+  echo long-intro >>"$commands"
+  if check "long intro relaid out" wait_for "$report" '^grown '; then
+    read -r gx gy gw gh <<<"$(field "$report" grown 2-5)"
+    check "long intro grows the window (${wh} to ${gh})" [ "$gh" -gt "$wh" ] && [ "$gw" -eq "$ww" ]
+    check "grown window stays inside the work area" [ "$gy" -ge "$ay" ] && [ $((gy + gh)) -le $((ay + ah)) ]
+    check "grown window keeps its left edge" [ "$gx" -eq "$wx" ]
+    sleep 0.5
+    shot progress-long-intro
+    # The rows below the paragraph are painted where they moved to: the Cancel button shows.
+    read -r kx ky kw kh <<<"$(field "$report" grown-cancel 2-5)"
+    colours=$(convert "$artifacts/progress-long-intro.png" -crop "${kw}x${kh}+${kx}+${ky}" -format %k info:)
+    check "moved Cancel button is painted ($colours colours)" [ "$colours" -gt 2 ]
+  fi
   echo quit >>"$commands"
   check "window closes" wait_for "$report" '^closed$'
 else

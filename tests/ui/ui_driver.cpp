@@ -2,7 +2,7 @@
 // terminal tests, which drive it from outside (xdotool, tmux) and read what it reports.
 //
 //   ui_driver progress <report> <commands>  the progress window; runs the lines the test appends
-//                                           to <commands>: "fraction F", "reset", "quit"
+//                                           to <commands>: "fraction F", "long-intro", "quit"
 //   ui_driver dialogs <report>              task and details dialogs, one after another
 //   ui_driver terminal <report>             the terminal presentation, answered by the test
 //   ui_driver defaults <report>             every operation, when nothing can be shown (windows
@@ -69,6 +69,15 @@ struct FrameGeometry {
 
 FrameGeometry frame_geometry(PixelSize frame) { return {frame.width / 2, frame.height - frame.width}; }
 
+// A control's rectangle on the screen, from the window's rectangle and frame.
+ScreenRect on_screen(const ScreenRect& window, PixelSize frame, const ScreenRect& control) {
+    const FrameGeometry geometry = frame_geometry(frame);
+    return {window.x + geometry.border + control.x, window.y + geometry.border + geometry.caption + control.y,
+            control.width, control.height};
+}
+
+ScreenRect cancel_rect() { return progress_window().layout.controls[cancel_button]; }
+
 std::vector<std::string> new_command_lines(const std::string& path, std::size_t& done) {
     std::ifstream file(path);
     std::vector<std::string> lines;
@@ -99,16 +108,10 @@ int run_progress(Report& report, const std::string& commands) {
     report.line("window " + rect_text(rect));
     report.line("work " + rect_text(work));
     report.line("scale " + std::to_string(metrics.scale));
+    const ScreenRect cancel = on_screen(rect, frame, cancel_rect());
+    report.line("cancel " + point_text(cancel.x + cancel.width / 2, cancel.y + cancel.height / 2));
+    report.line("bar " + rect_text(on_screen(rect, frame, progress_window().layout.controls[bar])));
     const FrameGeometry geometry = frame_geometry(frame);
-    const int client_left = rect.x + geometry.border;
-    const int client_top = rect.y + geometry.border + geometry.caption;
-    const ProgressLayout& layout = progress_window().layout;
-    const ScreenRect& cancel = layout.controls[cancel_button];
-    report.line("cancel " +
-                point_text(client_left + cancel.x + cancel.width / 2, client_top + cancel.y + cancel.height / 2));
-    const ScreenRect& bar_rect = layout.controls[bar];
-    report.line("bar " +
-                rect_text({client_left + bar_rect.x, client_top + bar_rect.y, bar_rect.width, bar_rect.height}));
     report.line("close " + point_text(rect.x + rect.width - geometry.border - geometry.caption / 2,
                                       rect.y + geometry.border + geometry.caption / 2));
     report.line("texts " + state.title + " | " + state.label);
@@ -136,6 +139,15 @@ int run_progress(Report& report, const std::string& commands) {
                 state.time_left = "About 1 minute left";
                 refresh_progress_window();
                 report.line("fraction " + std::to_string(state.fraction));
+            } else if (verb == "long-intro") {
+                state.intro.clear();
+                for (int i = 0; i < 12; ++i) {
+                    state.intro += "A paragraph long enough to need many more lines than the window has room for. ";
+                }
+                refresh_progress_window();
+                const ScreenRect grown = progress_window().native->rect();
+                report.line("grown " + rect_text(grown));
+                report.line("grown-cancel " + rect_text(on_screen(grown, frame, cancel_rect())));
             } else if (verb == "quit") {
                 close_progress_window();
                 report.line("closed");

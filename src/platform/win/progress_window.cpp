@@ -136,6 +136,8 @@ public:
     void move_controls(const std::array<ScreenRect, 6>& rects) override {
         for (std::size_t i = 0; i < controls_.size(); ++i) {
             MoveWindow(controls_[i], rects[i].x, rects[i].y, rects[i].width, rects[i].height, TRUE);
+            // A resized control repaints only its new part, yet wrapped text moves everywhere.
+            InvalidateRect(controls_[i], nullptr, TRUE);
         }
     }
 
