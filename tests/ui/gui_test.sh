@@ -188,6 +188,9 @@ if wait_for "$report" '^details-buttons ' 40; then
   check "an unbreakable line gets the details dialog" grep -qx 'presentation unbreakable details' "$report"
   wait_for "$report" '^asking unbreakable$' 20 && sleep 1 && shot details-unbreakable
   answer_with "$report" unbreakable 0 key Return
+  # Nothing to choose from: the system's own OK, or Esc in the text box, gives the default.
+  answer_with "$report" empty-no-buttons 4 key Return
+  answer_with "$report" huge-no-buttons 3 key Escape
 
   wait_for "$report" '^asking error$' 20 && sleep 1 && shot error-dialog
   answer_with "$report" error returned key Return

@@ -215,6 +215,8 @@ int run_dialogs(Report& report) {
     std::string unbreakable = "C:\\";
     unbreakable.append(400, 'x').append(".iso");
     ask(report, "unbreakable", "VORN-Cairn2", unbreakable, {"OK"}, 0);
+    ask(report, "empty-no-buttons", "VORN-Cairn2", "", {}, 4);
+    ask(report, "huge-no-buttons", "VORN-Cairn2", long_text(), {}, 3);
 
     // report_error's own dialog, as the launcher installs it.
     set_error_dialog(show_error_dialog);
