@@ -11,7 +11,8 @@ assembled=$1 lock_holder=$2
 ext=""
 [ -e "$assembled/VORN-Cairn2.exe" ] && ext=.exe
 work=$(mktemp -d)
-trap 'touch "$work/stop"; sleep 0.2; rm -rf "$work"' EXIT
+small="$work/small"
+trap 'touch "$work/stop"; sleep 0.2; umount "$small" 2>/dev/null; rm -rf "$work"' EXIT
 
 # The sample disc, padded (sparse) to the smallest size the search considers.
 node "$here/../../tools/sample-disc.js" --iso "$work/sample.iso" >/dev/null || exit 1
@@ -105,6 +106,24 @@ $(native_path "$pkg")$( [ -n "$ext" ] && echo '\disc' || echo '/disc')
 
 or into your Downloads folder, a PCSX2 games folder or your EmuDeck / RetroDECK PS2 ROMs folder, then choose Search again. You can also choose the file yourself."
 check "no disc message" [ "$(cat "$work/err")" = "$expected" ]
+
+# Too little free space where the game cache lies: the shortfall in MB, rounded up, and 5. The
+# data folder is put on a small file system of its own (where mounting one is allowed).
+mkdir -p "$small"
+if mount -t tmpfs -o size=40m tmpfs "$small" 2>/dev/null; then
+  run "$pkg" "$work/out" "$work/err" -- --data-dir "$small/data" --iso "$work/sample.iso"
+  check "too little free space exits 5" [ "$code" -eq 5 ]
+  available=$(df -B1 --output=avail "$small" | tail -n 1)
+  used=$(du -sb "$small/data/game-cache/work" 2>/dev/null | cut -f1)
+  required=$((734003200 - ${used:-0}))
+  expected="VORN-Cairn2: There is not enough free space to prepare the game.
+
+Free up about $(((required - available + 1048575) >> 20)) MB more on the drive that holds
+$(native_path "$small/data/data/game-cache")
+and open VORN-Cairn2 again."
+  check "the free-space message" [ "$(cat "$work/err")" = "$expected" ]
+  umount "$small"
+fi
 
 # The remember rule: a found disc is remembered; a disc given with --iso only with
 # VORN_REMEMBER_ISO; a diagnostic run remembers nothing. VORN_HIDDENWINDOW is itself diagnostic,
