@@ -78,6 +78,34 @@ run "$pkg" "$work/out" "$work/err" -- --sample-exit 0
 check "an invalid game executable is repaired" [ "$code" -eq 0 ]
 check "the repair note" grep -qxF "VORN-Cairn2: repairing the invalid game executable." "$work/err"
 
+# A repair whose preparation then fails (here the package check): the damaged entry was
+# unrecorded first (exeBytes 0), so no ready build is left behind, and the failure is the check's.
+exe_path="$(cache_of "$pkg")/$(recorded_exe "$pkg")"
+head -c "$(stat -c %s "$exe_path")" /dev/zero >"$exe_path"
+cp "$pkg/builder/game/vorn-sample-game$ext" "$work/game.keep"
+printf 'damaged' >"$pkg/builder/game/vorn-sample-game$ext"
+run "$pkg" "$work/out" "$work/err" --
+check "a failed repair exits 7" [ "$code" -eq 7 ]
+check "a failed repair unrecords the damaged build" grep -q '"exeBytes" *: *0[,}[:space:]]' "$(cache_of "$pkg")/current.json"
+check "a failed repair reports the check" grep -qxF \
+  "VORN-Cairn2: The game package is damaged. Please extract the complete package again." "$work/err"
+cp "$work/game.keep" "$pkg/builder/game/vorn-sample-game$ext"
+
+# A disc whose archive differs from the release (one byte): extracted, but the build refuses it.
+cp --sparse=always "$work/sample.iso" "$work/altered.iso"
+offset=$(grep -abo 'VORN-Cairn2 sample disc file CORE.QVB' "$work/altered.iso" | head -1 | cut -d: -f1)
+printf 'X' | dd of="$work/altered.iso" bs=1 seek="$((offset + 60))" conv=notrunc status=none
+run "$pkg" "$work/out" "$work/err" -- --rebuild --iso "$work/altered.iso"
+check "a failed build exits 7" [ "$code" -eq 7 ]
+check "a failed build reports the builder's message" grep -q '^VORN-Cairn2: .' "$work/err"
+
+# A game cache that cannot be created (its data folder would lie below a file): 2.
+printf 'a file\n' >"$work/occupied"
+run "$pkg" "$work/out" "$work/err" -- --data-dir "$work/occupied/data"
+check "an uncreatable game cache exits 2" [ "$code" -eq 2 ]
+check "the cannot-write message" grep -qF "VORN-Cairn2: Cannot write to the folder $(native_path "$work/occupied/data/data/game-cache") (" \
+  "$work/err"
+
 # --iso with a text file: the wrong-disc message, 3, and no search.
 pkg="$work/failures"
 make_package "$pkg"
@@ -165,6 +193,8 @@ hold() { # lock-file: starts a holder and waits until it holds the lock
   return 1
 }
 pkg="$work/first"
+run "$pkg" "$work/out" "$work/err" -- --prepare
+check "the game is ready again" [ "$code" -eq 0 ]
 check "another launcher holds the build lock" hold "$(cache_of "$pkg")/build.lock"
 (sleep 2; touch "$work/stop") &
 run "$pkg" "$work/out" "$work/err" -- --prepare
