@@ -4,21 +4,10 @@
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 launcher=("$@")
+emulator=()
+source "$here/../support/script_checks.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-passed=0
-failed=0
-
-check() { # name condition...
-  local name=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAILED: $name" >&2
-  fi
-}
 
 run() { # out err env... -- args...
   local out=$1 err=$2
@@ -46,5 +35,4 @@ for value in 0 abc; do
   check "VORN_CPUCHECK_FAIL=$value has no effect" cmp "$work/pass.out" "$here/expected/help.txt"
 done
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish_checks
