@@ -92,23 +92,25 @@ cd_track() { # cue-mode bin-file
       else { print $o $data }
     }' "$1" "$work/large.iso" "$work/$2"
 }
-cd_chd() { # chd-name cue-mode
+cd_chd() { # chd-name cue-mode [chdman options...]
   cd_track "$2" "$1.bin"
   printf 'FILE "%s.bin" BINARY\n  TRACK 01 %s\n    INDEX 01 00:00:00\n' "$1" "$2" >"$work/$1.cue"
-  "$chdman" createcd -i "$work/$1.cue" -o "$work/$1.chd" >/dev/null 2>&1
+  "$chdman" createcd -i "$work/$1.cue" -o "$work/$1.chd" "${@:3}" >/dev/null 2>&1
   rm "$work/$1.bin" "$work/$1.cue"
 }
+# The default CD codecs once; the quicker CD Deflate for the other layouts (the decoder's own
+# tests cover every codec).
 cd_chd large-cd-mode1 MODE1/2048
-cd_chd large-cd-mode1-raw MODE1/2352
-cd_chd large-cd-mode2-raw MODE2/2352
-cd_chd large-cd-mode2-form1 MODE2/2048
-cd_chd large-cd-mode2 MODE2/2336
+cd_chd large-cd-mode1-raw MODE1/2352 -c cdzl
+cd_chd large-cd-mode2-raw MODE2/2352 -c cdzl
+cd_chd large-cd-mode2-form1 MODE2/2048 -c cdzl
+cd_chd large-cd-mode2 MODE2/2336 -c cdzl
 
 # CHDs without disc metadata: 2048-byte units read like a DVD; 512-byte units (a hard disk's)
 # cannot hold a sector per frame; CD metadata on 4096-byte hunks gives frames that do not fit
 # (chdman adds metadata only to an uncompressed image).
-"$chdman" createraw -i "$work/large.iso" -o "$work/large-raw.chd" -hs 4096 -us 2048 >/dev/null 2>&1
-"$chdman" createraw -i "$work/sample.iso" -o "$work/sample-raw-512.chd" -hs 4096 -us 512 >/dev/null 2>&1
+"$chdman" createraw -i "$work/large.iso" -o "$work/large-raw.chd" -hs 4096 -us 2048 -c zlib >/dev/null 2>&1
+"$chdman" createraw -i "$work/sample.iso" -o "$work/sample-raw-512.chd" -hs 4096 -us 512 -c zlib >/dev/null 2>&1
 "$chdman" createraw -i "$work/sample.iso" -o "$work/sample-cd-misfit.chd" -hs 4096 -us 2048 -c none >/dev/null 2>&1
 "$chdman" addmeta -i "$work/sample-cd-misfit.chd" -t CHTR -vt 'TRACK:1 TYPE:MODE1 SUBTYPE:NONE FRAMES:280' \
   >/dev/null 2>&1
