@@ -3,7 +3,8 @@
 # two CHDs of it (the default createdvd codecs, and zstd), with the read-ahead workers and
 # without them (VORN_CHD_NOPREFETCH), and sets the times beside chdman's extraction of each CHD
 # and cat of the ISO, measured in the same run. Every run writes into a tmpfs folder, so that
-# the disk's speed takes no part; the images come from the page cache.
+# the disk's speed takes no part (BENCH_OUT=<folder> writes there instead; the extraction
+# flushes each file to the disk, cat and chdman do not); the images come from the page cache.
 #   bash bench/disc/run.sh            (BENCH_RUNS=3 runs each, the median counts)
 # The disc and its CHDs are made once under build/bench/disc (several minutes the first time).
 set -euo pipefail
@@ -20,7 +21,7 @@ bench="$root/$build/bench/disc/disc_extract_bench"
 chdman="$root/build/npm/node_modules/.bin/chdman"
 images="$root/build/bench/disc"
 runs=${BENCH_RUNS:-3}
-out=$(mktemp -d /dev/shm/vorn-disc-bench.XXXXXX)
+out=$(mktemp -d "${BENCH_OUT:-/dev/shm}/vorn-disc-bench.XXXXXX")
 trap 'rm -rf "$out"' EXIT
 
 now() { date +%s.%N; }
