@@ -10,6 +10,8 @@ const argv = process.argv.slice(2);
 const cache = argv[argv.indexOf('--cache') + 1];
 const pidFile = path.join(cache, 'fake-builder-pids.txt');
 
+// In check mode the launcher has not made the game cache yet.
+fs.mkdirSync(cache, { recursive: true });
 fs.writeFileSync(
   path.join(cache, 'fake-builder-run.json'),
   JSON.stringify({
