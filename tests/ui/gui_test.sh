@@ -157,6 +157,13 @@ if wait_for "$report" '^texts ' 40; then
     colours=$(convert "$artifacts/progress-long-intro.png" -crop "${kw}x${kh}+${kx}+${ky}" -format %k info:)
     check "moved Cancel button is painted ($colours colours)" [ "$colours" -gt 2 ]
   fi
+  # Minimized from its system menu, the window takes a refresh without moving or coming back.
+  key alt+space
+  sleep 0.5
+  key n
+  sleep 1
+  echo refresh >>"$commands"
+  check "refresh leaves a minimized window where it is" wait_for "$report" '^refreshed minimized in place$'
   echo quit >>"$commands"
   check "window closes" wait_for "$report" '^closed$'
 else

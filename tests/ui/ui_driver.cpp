@@ -2,7 +2,8 @@
 // terminal tests, which drive it from outside (xdotool, tmux) and read what it reports.
 //
 //   ui_driver progress <report> <commands>  the progress window; runs the lines the test appends
-//                                           to <commands>: "fraction F", "long-intro", "quit"
+//                                           to <commands>: "fraction F", "long-intro", "refresh",
+//                                           "quit"
 //   ui_driver dialogs <report>              task and details dialogs, one after another
 //   ui_driver terminal <report>             the terminal presentation, answered by the test
 //   ui_driver defaults <report>             every operation, when nothing can be shown (windows
@@ -148,6 +149,13 @@ int run_progress(Report& report, const std::string& commands) {
                 const ScreenRect grown = progress_window().native->rect();
                 report.line("grown " + rect_text(grown));
                 report.line("grown-cancel " + rect_text(on_screen(grown, frame, cancel_rect())));
+            } else if (verb == "refresh") {
+                const NativeProgressWindow& native = *progress_window().native;
+                const ScreenRect before = native.rect();
+                state.label = "Refreshed";
+                refresh_progress_window();
+                report.line(std::string("refreshed") + (native.minimized() ? " minimized" : " shown") +
+                            (native.rect() == before ? " in place" : " moved"));
             } else if (verb == "quit") {
                 close_progress_window();
                 report.line("closed");
