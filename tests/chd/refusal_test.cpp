@@ -65,6 +65,39 @@ TEST(ChdRefusal, DamagedOrUnsupportedHeaders) {
     }
 }
 
+TEST(ChdRefusal, DamagedMetadataChain) {
+    // dvd-zstd.chd has one entry, 'DVD ' at 124, whose next link (bytes 8..15) is 0.
+    const Bytes image = read_bytes("dvd-zstd.chd");
+    ASSERT_EQ(chd::read_be64(&image[48]), 124u);
+    struct Case {
+        const char* what;
+        std::uint64_t next;           // the entry's next link
+        std::uint32_t payload_bytes;  // its payload length
+        chd_error first;              // finding entry 0
+        chd_error far;                // finding entry 100000: the walk must end
+    };
+    const Case cases[] = {
+        {"a chain that loops back to itself", 124, 1, CHDERR_NONE, CHDERR_METADATA_NOT_FOUND},
+        {"a next entry beyond the file", 1ull << 40, 1, CHDERR_NONE, CHDERR_INVALID_METADATA},
+        {"a payload beyond the file", 0, 0xFFFFFF, CHDERR_INVALID_METADATA, CHDERR_METADATA_NOT_FOUND},
+    };
+    for (const Case& c : cases) {
+        Bytes damaged = image;
+        chd::write_big_endian(&damaged[124 + 5], 3, c.payload_bytes);
+        chd::write_big_endian(&damaged[124 + 8], 8, c.next);
+        const ScratchFolder folder;
+        write_bytes(folder.path() / "image.chd", damaged);
+        const OpenChd chd(folder.path() / "image.chd");
+        ASSERT_EQ(chd.error(), CHDERR_NONE) << c.what;
+        std::uint8_t text[256];
+        std::uint32_t length = 0;
+        EXPECT_EQ(chd_get_metadata(chd.get(), CHDMETATAG_WILDCARD, 0, text, 255, &length, nullptr, nullptr), c.first)
+            << c.what;
+        EXPECT_EQ(chd_get_metadata(chd.get(), CHDMETATAG_WILDCARD, 100000, text, 255, &length, nullptr, nullptr), c.far)
+            << c.what;
+    }
+}
+
 TEST(ChdRefusal, ParentReferences) {
     // A child image, and the same with its parent checksum wiped so that only the map tells.
     Bytes child = read_bytes("child.chd");
