@@ -10,16 +10,6 @@
 
 namespace vorn::test {
 
-std::filesystem::path make_temporary_folder(const std::string& name) {
-    static std::atomic<int> counter{0};
-    std::error_code error;
-    const auto base = std::filesystem::temp_directory_path(error) /
-                      ("vorn-runner-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-    const auto folder = base / (name + "-" + std::to_string(counter++));
-    std::filesystem::create_directories(folder, error);
-    return folder;
-}
-
 namespace {
 
 // Removes its folder when the test program ends.
@@ -31,10 +21,28 @@ struct OwnedFolder {
     }
 };
 
+// The folder of this test program's temporary folders, named by the time it was first asked for.
+const std::filesystem::path& temporary_base() {
+    static const OwnedFolder base{[] {
+        std::error_code error;
+        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+        return std::filesystem::temp_directory_path(error) / ("vorn-runner-" + std::to_string(stamp));
+    }()};
+    return base.path;
+}
+
 }  // namespace
 
+std::filesystem::path make_temporary_folder(const std::string& name) {
+    static std::atomic<int> counter{0};
+    const auto folder = temporary_base() / (name + "-" + std::to_string(counter++));
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    return folder;
+}
+
 const std::filesystem::path& fake_builder_package() {
-    static const OwnedFolder package{[] {
+    static const std::filesystem::path package = [] {
         const auto folder = make_temporary_folder("package");
         const auto node = folder / "toolchain" / "node" / executable_file_name("node");
         const auto script = folder / "builder" / "tools" / "player-build.js";
@@ -48,8 +56,8 @@ const std::filesystem::path& fake_builder_package() {
         }
         std::filesystem::copy_file(VORN_TEST_FAKE_BUILDER, script, error);
         return folder;
-    }()};
-    return package.path;
+    }();
+    return package;
 }
 
 std::string file_text(const std::filesystem::path& path) {
