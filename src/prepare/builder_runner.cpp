@@ -27,7 +27,8 @@ constexpr unsigned kPollWaitMs = 50;
 constexpr std::size_t kReadPerPoll = 1 << 20;
 // A protocol line is a few hundred bytes; a line longer than this is dropped.
 constexpr std::size_t kLongestLine = 1 << 20;
-// After the builder's end, how long its leftovers may take to release the pipe once ended.
+// Once the builder and its leftovers are ended, the longest wait for the pipe's end, in case a
+// process outside the job still holds it.
 constexpr std::chrono::milliseconds kDrainLimit{2000};
 
 constexpr const char* kIncompletePackage =
