@@ -157,6 +157,19 @@ if wait_for "$report" '^texts ' 40; then
     colours=$(convert "$artifacts/progress-long-intro.png" -crop "${kw}x${kh}+${kx}+${ky}" -format %k info:)
     check "moved Cancel button is painted ($colours colours)" [ "$colours" -gt 2 ]
   fi
+  # Dragged by its caption partly off the screen, it snaps back inside the work area at the end.
+  read -r gx gy gw gh <<<"$(field "$report" grown 2-5)"
+  xdotool mousemove $((gx + 100)) $((gy + 10)) mousedown 1
+  sleep 0.2
+  xdotool mousemove $((gx + 400)) $((gy + 300))
+  sleep 0.2
+  xdotool mousemove 1250 790
+  sleep 0.3
+  xdotool mouseup 1
+  sleep 1
+  echo where >>"$commands"
+  check "dragged window snaps back into the corner" wait_for "$report" "^at $((ax + aw - gw)) $((ay + ah - gh)) $gw $gh\$"
+
   # Minimized from its system menu, the window takes a refresh without moving or coming back.
   key alt+space
   sleep 0.5
