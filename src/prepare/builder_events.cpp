@@ -2,6 +2,8 @@
 
 #include "json/find_json_field.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -43,13 +45,15 @@ std::string time_left_text(const std::string& eta) {
         return {};
     }
     const double seconds = std::atof(eta.c_str());
-    if (seconds < 0) {
+    // An estimate that is no number is no estimate.
+    if (seconds < 0 || std::isnan(seconds)) {
         return {};
     }
     if (seconds < 50) {
         return "Less than a minute left";
     }
-    const auto minutes = static_cast<long long>(seconds / 60 + 0.7);
+    // Far past any real estimate, the count stops growing rather than overflow.
+    const auto minutes = static_cast<long long>(std::min(seconds / 60 + 0.7, 1e15));
     std::string text = "About ";
     text += std::to_string(minutes);
     text += minutes == 1 ? " minute left" : " minutes left";
@@ -58,7 +62,9 @@ std::string time_left_text(const std::string& eta) {
 
 std::optional<std::string> console_progress_line(BuilderLine kind, double elapsed_seconds,
                                                  const ProgressState& progress, BuilderRunState& run) {
-    const int percent = progress.fraction < 0 ? -1 : static_cast<int>(progress.fraction * 100);
+    // A fraction that is no number counts as unknown, and one far past 1 must not overflow.
+    const double fraction = progress.fraction;
+    const int percent = fraction < 0 || std::isnan(fraction) ? -1 : static_cast<int>(std::min(fraction * 100, 1e9));
     if (kind != BuilderLine::step && percent / 5 == run.last_printed_percent / 5) {
         return std::nullopt;
     }

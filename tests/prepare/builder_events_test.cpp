@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ TEST(TimeLeftText, FollowsTheEstimate) {
         {"137", "About 2 minutes left"},
         {"138", "About 3 minutes left"},
         {"nonsense", "Less than a minute left"},
+        {"1e400", "About 1000000000000000 minutes left"},
     };
     for (const auto& [eta, text] : cases) {
         EXPECT_EQ(time_left_text(eta), text) << "eta " << eta;
@@ -95,6 +97,8 @@ TEST(ConsoleProgressLine, OneLinePerStepAndPerFivePercent) {
         {BuilderLine::event, 0.09, nullptr},
         {BuilderLine::event, 0.10, "[    3s] Building 10%\n"},
         {BuilderLine::event, -0.5, "[    3s] Building\n"},
+        {BuilderLine::event, 1e300, "[    3s] Building 1000000000%\n"},
+        {BuilderLine::event, std::nan(""), "[    3s] Building\n"},
     };
     for (const Case& c : cases) {
         progress.fraction = c.fraction;
