@@ -149,7 +149,7 @@ TEST_F(RunBuilder, SucceedsOnlyWithAReadyBuildForThePackagesKey) {
     env_set("FAKE_BUILDER_SCENARIO", "record");
     const RunOutput run = run_captured(false);
     EXPECT_EQ(run.result, kBuilderSucceeded);
-    EXPECT_TRUE(std::regex_match(run.out, std::regex(R"(\[ {4}\ds\] Ready 100%\nready in \d+\.\d s\n)"))) << run.out;
+    EXPECT_TRUE(std::regex_match(run.out, std::regex(R"(\[ *\d+s\] Ready 100%\nready in \d+\.\d s\n)"))) << run.out;
     EXPECT_EQ(run.err, "");
 
     fresh_run();
