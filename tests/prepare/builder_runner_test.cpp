@@ -43,6 +43,11 @@ std::string with_seconds_masked(const std::string& text) {
     return std::regex_replace(text, seconds, "[Ns]");
 }
 
+// A path as JSON.stringify writes it: quoted, with each backslash (Windows' separator) doubled.
+std::string json_path(const std::filesystem::path& path) {
+    return '"' + std::regex_replace(path_to_utf8(path), std::regex(R"(\\)"), R"(\\)") + '"';
+}
+
 std::string checked_line(const std::string& key) { return "{\"ev\":\"checked\",\"buildKey\":\"" + key + "\"}\n"; }
 
 class RunBuilder : public BuilderRunTest {
@@ -69,15 +74,10 @@ TEST_F(RunBuilder, PassesTheFixedCommandLineInTheInstallFolder) {
     EXPECT_EQ(run_captured(true).result, kBuilderSucceeded);
 
     const auto& install = state.install_path;
-    const std::string expected =
-        R"({"argv":[")" +
-        std::regex_replace(path_to_utf8(install / "builder" / "tools" / "player-build.js"), std::regex(R"(\\)"),
-                           R"(\\)") +
-        R"(","--install",")" + std::regex_replace(path_to_utf8(install), std::regex(R"(\\)"), R"(\\)") +
-        R"(","--cache",")" + std::regex_replace(path_to_utf8(cache), std::regex(R"(\\)"), R"(\\)") +
-        R"(","--json","--check-package","--jobs","many \"quoted\" \\","--force"],"cwd":")" +
-        std::regex_replace(path_to_utf8(install), std::regex(R"(\\)"), R"(\\)") +
-        R"(","nodeOptions":null,"nodePath":null})";
+    const std::string expected = R"({"argv":[)" + json_path(install / "builder" / "tools" / "player-build.js") +
+                                 R"(,"--install",)" + json_path(install) + R"(,"--cache",)" + json_path(cache) +
+                                 R"(,"--json","--check-package","--jobs","many \"quoted\" \\","--force"],"cwd":)" +
+                                 json_path(install) + R"(,"nodeOptions":null,"nodePath":null})";
     EXPECT_EQ(file_text(cache / "fake-builder-run.json"), expected);
     EXPECT_FALSE(env_present("NODE_OPTIONS")) << "removed for the rest of the run";
 }
