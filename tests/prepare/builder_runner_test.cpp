@@ -190,10 +190,10 @@ TEST_F(RunBuilder, EchoesOtherOutputOnlyWithTheLog) {
     state.log_enabled = true;
     const RunOutput run = run_captured(true);
     EXPECT_EQ(run.result, kBuilderSucceeded);
-    // Log lines of the platform (such as a refused HighQoS under Wine) may come first.
-    const std::string echoed = "plain text\n\n  {indented}\n";
-    ASSERT_GE(run.err.size(), echoed.size());
-    EXPECT_EQ(run.err.substr(run.err.size() - echoed.size()), echoed);
+    // Where the system refuses HighQoS (Wine does), its log line comes first.
+    EXPECT_TRUE(std::regex_match(run.err, std::regex(R"((\[launcher\] could not set HighQoS on Node \(error \d+\)\n)?)"
+                                                     R"(plain text\n\n  \{indented\}\n)")))
+        << run.err;
 }
 
 TEST_F(RunBuilder, RefusesAnIncompletePackage) {
