@@ -4,11 +4,13 @@
 #include "disc/chd_image.h"
 #include "disc/iso9660_records.h"
 #include "platform/environment.h"
-#include "platform/read_only_file.h"
+#include "platform/random_access_file.h"
 #include "platform/text.h"
 
 #include <array>
+#include <memory>
 #include <mutex>
+#include <system_error>
 
 namespace vorn {
 namespace {
@@ -19,7 +21,7 @@ constexpr std::uint64_t kStatisticsInterval = 200;
 struct ReaderState {
     // Held for the whole of every operation; recursive because disc_open reads and closes.
     std::recursive_mutex api_lock;
-    ReadOnlyFile plain_file;
+    std::unique_ptr<RandomAccessFile> plain_file;  // while a plain image is open
     ChdImage chd;
     DiscExtent root_directory;
     // Process-long, not reset by disc_close.
@@ -78,8 +80,12 @@ bool disc_open(const std::string& path) {
         if (!state.chd.open(path, !env_present("VORN_CHD_NOPREFETCH"))) {
             return false;
         }
-    } else if (!state.plain_file.open(path_from_utf8(path))) {
-        return false;
+    } else {
+        std::error_code error;
+        state.plain_file = RandomAccessFile::open(path_from_utf8(path), error);
+        if (!state.plain_file) {
+            return false;
+        }
     }
     std::array<std::byte, kDiscSectorSize> descriptor{};
     const std::optional<DiscExtent> root =
@@ -99,8 +105,8 @@ bool disc_read_sectors(std::uint32_t first_sector, std::uint32_t count, std::spa
     if (out.size() < bytes) {
         return false;
     }
-    if (state.plain_file.is_open()) {
-        return state.plain_file.read_at(std::uint64_t{first_sector} * kDiscSectorSize, out.first(bytes));
+    if (state.plain_file) {
+        return state.plain_file->read_at(std::uint64_t{first_sector} * kDiscSectorSize, out.data(), bytes);
     }
     if (!state.chd.is_open() || !state.chd.read_sectors(first_sector, count, out.data(), state.counters)) {
         return false;
@@ -113,7 +119,7 @@ void disc_close() {
     ReaderState& state = reader();
     std::lock_guard lock(state.api_lock);
     state.chd.close();
-    state.plain_file.close();
+    state.plain_file.reset();
 }
 
 DiscExtent disc_root_directory() {
