@@ -53,11 +53,16 @@ stop_driver() {
   driver_pid=
 }
 
-# Waits up to $3 seconds (default 10) for a line matching the pattern.
+# Waits up to $3 seconds (default 10) for a line matching the pattern; gives up at once when the
+# driver has ended without writing it.
 wait_for() { # report pattern [seconds]
   local limit=$((${3:-10} * 10))
   for _ in $(seq "$limit"); do
     grep -q -- "$2" "$1" && return 0
+    if [ -n "$driver_pid" ] && ! kill -0 "$driver_pid" 2>/dev/null; then
+      grep -q -- "$2" "$1" && return 0
+      break
+    fi
     sleep 0.1
   done
   echo "gui_test: no '$2' in time; the report has:" >&2
