@@ -148,6 +148,18 @@ if wait_for "$report" '^texts ' 40; then
   shot progress-fraction
   fill=$(bar_fill "$artifacts/progress-fraction.png" "$bx" "$by" "$bw" "$bh")
   check "bar shows 0.4567 (filled $fill)" awk -v f="$fill" 'BEGIN { exit !(f > 0.43 && f < 0.48) }'
+  # A question while the window is open is owned by it: it shows over the window, and the
+  # window's Cancel button cannot be used until it is answered.
+  echo ask >>"$commands"
+  if check "question over the window asked" wait_for "$report" '^asking over-window$'; then
+    sleep 1
+    shot dialog-over-progress
+    click $(field "$report" cancel 2-3)
+    answer_with "$report" over-window 0 key Return
+    sleep 0.3  # the driver reports a cancel on its next pass
+    check "the window's Cancel is disabled under the question" bash -c "! grep -q '^cancel 5' '$report'"
+  fi
+
   # A long paragraph grows the window downwards, inside the work area.
   echo long-intro >>"$commands"
   if check "long intro relaid out" wait_for "$report" '^grown '; then

@@ -2,8 +2,8 @@
 // terminal tests, which drive it from outside (xdotool, tmux) and read what it reports.
 //
 //   ui_driver progress <report> <commands>  the progress window; runs the lines the test appends
-//                                           to <commands>: "fraction F", "long-intro", "where",
-//                                           "refresh", "quit"
+//                                           to <commands>: "fraction F", "ask", "long-intro",
+//                                           "where", "refresh", "quit"
 //   ui_driver dialogs <report>              task and details dialogs, one after another
 //   ui_driver terminal <report>             the terminal presentation, answered by the test
 //   ui_driver defaults <report>             every operation, when nothing can be shown (windows
@@ -149,6 +149,10 @@ int run_progress(Report& report, const std::string& commands) {
                 const ScreenRect grown = progress_window().native->rect();
                 report.line("grown " + rect_text(grown));
                 report.line("grown-cancel " + rect_text(on_screen(grown, frame, cancel_rect())));
+            } else if (verb == "ask") {
+                report.line("asking over-window");
+                const int answer = ask_choice("VORN-Cairn2", "A question over the progress window.", {"Yes", "No"}, 1);
+                report.line("answer over-window " + std::to_string(answer));
             } else if (verb == "where") {
                 report.line("at " + rect_text(progress_window().native->rect()));
             } else if (verb == "refresh") {
