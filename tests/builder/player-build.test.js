@@ -157,6 +157,20 @@ test('a ready build is kept unless --force; a forced build keeps the one before 
   );
 });
 
+test('a failed build leaves every earlier build and the record alone', () => {
+  const world = makeWorld();
+  assert.equal(runBuilder(world).code, 0);
+  assert.equal(runBuilder(world, '--force').code, 0);
+  const record = readRecord(world);
+  const builds = fs.readdirSync(path.join(world.cache, 'builds')).sort();
+  assert.equal(builds.length, 2);
+
+  fs.appendFileSync(path.join(world.cache, 'work', 'extract', 'CORE.QVB'), 'x');
+  assert.equal(runBuilder(world, '--force').code, 1);
+  assert.deepEqual(readRecord(world), record);
+  assert.deepEqual(fs.readdirSync(path.join(world.cache, 'builds')).sort(), builds);
+});
+
 test('build mode refuses disc files that do not match the contract', async (t) => {
   const cases = {
     'a changed archive': (extract) => fs.appendFileSync(path.join(extract, 'PLAYMAIN.QVB'), 'x'),

@@ -69,7 +69,7 @@ async function build(options, reporter) {
     return;
   }
   const previous = cache.recordedBuildFolder(current);
-  cache.pruneBuilds(previous ? [previous] : []);
+  cache.removeInterruptedBuilds();
 
   const name = cache.newBuildName(contract.buildKey);
   const staging = cache.resolve(`builds/${name}${PARTIAL_SUFFIX}`);
@@ -94,6 +94,9 @@ async function build(options, reporter) {
     previous,
     buildId: typeof contract.buildId === 'string' ? contract.buildId : null,
   });
+  // Only now that the new build is recorded may the ones before the previous one go: until then
+  // they may still be the fallback the launcher offers.
+  cache.pruneBuilds([`builds/${name}`, previous]);
   reporter.done();
 }
 

@@ -58,8 +58,17 @@ class GameCache {
     }
   }
 
-  // Removes what interrupted builds left behind and every build of ours except those kept.
+  // Removes what interrupted builds left behind.
+  removeInterruptedBuilds() {
+    this.removeBuilds((name) => name.endsWith(PARTIAL_SUFFIX));
+  }
+
+  // Removes every build of ours except those kept ("builds/<name>").
   pruneBuilds(keep) {
+    this.removeBuilds((name) => !keep.includes(`builds/${name}`));
+  }
+
+  removeBuilds(shouldRemove) {
     let names;
     try {
       names = fs.readdirSync(this.resolve('builds'));
@@ -68,8 +77,9 @@ class GameCache {
     }
     for (const name of names) {
       const base = name.endsWith(PARTIAL_SUFFIX) ? name.slice(0, -PARTIAL_SUFFIX.length) : name;
-      if (!BUILD_NAME.test(base) || (base === name && keep.includes(`builds/${name}`))) continue;
-      fs.rmSync(this.resolve(`builds/${name}`), { recursive: true, force: true });
+      if (BUILD_NAME.test(base) && shouldRemove(name)) {
+        fs.rmSync(this.resolve(`builds/${name}`), { recursive: true, force: true });
+      }
     }
   }
 
