@@ -3,7 +3,9 @@
 // work area, so that the platform side only measures, creates and shows.
 #include "platform/screen_geometry.h"
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vorn {

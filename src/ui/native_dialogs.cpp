@@ -31,22 +31,15 @@ private:
 int ask_choice_natively(NativeUi& ui, const ProgressWindow& window, const std::string& title, const std::string& text,
                         const std::vector<std::string>& buttons, int default_choice) {
     // Monitor and owner: over the progress window, or centred on the monitor under the mouse.
-    MonitorRef monitor = nullptr;
-    WindowRef owner = nullptr;
-    WindowRef hidden = nullptr;
-    if (window.native != nullptr) {
-        owner = window.native->handle();
-        monitor = ui.monitor_of_window(owner);
-    } else {
-        monitor = ui.monitor_under_cursor();
-        const ScreenRect work = ui.work_area(monitor);
-        hidden = ui.create_hidden_owner(work.x + work.width / 2, work.y + work.height / 2);
-        owner = hidden;
-    }
+    const WindowRef progress = window.native != nullptr ? window.native->handle() : nullptr;
+    const MonitorRef monitor = progress != nullptr ? ui.monitor_of_window(progress) : ui.monitor_under_cursor();
+    const ScreenRect work = ui.work_area(monitor);
+    const WindowRef hidden =
+        progress != nullptr ? nullptr : ui.create_hidden_owner(work.x + work.width / 2, work.y + work.height / 2);
     const HiddenOwner hidden_owner(ui, hidden);
+    const WindowRef owner = progress != nullptr ? progress : hidden;
     const unsigned dpi = owner != nullptr ? ui.window_dpi(owner) : kUnknownDpi;
 
-    const ScreenRect work = ui.work_area(monitor);
     const ChoiceMetrics metrics = choice_metrics(work, dpi);
     const PixelSize measured = ui.measure_message_text(text, metrics.text_width, dpi);
 
