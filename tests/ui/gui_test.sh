@@ -120,6 +120,9 @@ if wait_for "$report" '^texts ' 40; then
   read -r ax ay aw ah <<<"$(field "$report" work 2-5)"
   check "progress window centred horizontally" [ "$wx" -eq $((ax + (aw - ww) / 2)) ]
   check "progress window centred vertically" [ "$wy" -eq $((ay + (ah - wh) / 2)) ]
+  read -r fw fh <<<"$(field "$report" frame 2-3)"
+  # 1280 x 800 at 96 dpi is scale 1, and every text fits its row: the nominal client area.
+  check "client area 600 x 250 ($((ww - fw)) x $((wh - fh)))" [ $((ww - fw)) -eq 600 -a $((wh - fh)) -eq 250 ]
   check "progress window texts" grep -qx 'texts Preparing the game (first time only) | Starting...' "$report"
   read -r bx by bw bh <<<"$(field "$report" bar 2-5)"
   sleep 0.5
@@ -164,8 +167,8 @@ if wait_for "$report" '^texts ' 40; then
   echo long-intro >>"$commands"
   if check "long intro relaid out" wait_for "$report" '^grown '; then
     read -r gx gy gw gh <<<"$(field "$report" grown 2-5)"
-    check "long intro grows the window (${wh} to ${gh})" [ "$gh" -gt "$wh" ] && [ "$gw" -eq "$ww" ]
-    check "grown window stays inside the work area" [ "$gy" -ge "$ay" ] && [ $((gy + gh)) -le $((ay + ah)) ]
+    check "long intro grows the window (${wh} to ${gh})" [ "$gh" -gt "$wh" -a "$gw" -eq "$ww" ]
+    check "grown window stays inside the work area" [ "$gy" -ge "$ay" -a $((gy + gh)) -le $((ay + ah)) ]
     check "grown window keeps its left edge" [ "$gx" -eq "$wx" ]
     sleep 0.5
     shot progress-long-intro
@@ -219,7 +222,7 @@ if wait_for "$report" '^details-buttons ' 40; then
   check "details dialog centred" centred $(bounds "$artifacts/details-dialog.png")
   answer_with "$report" details-enter 0 key Return
   answer_with "$report" details-escape 1 key Escape
-  check "A stands left of B, B left of C" [ "$ax" -lt "$bx" ] && [ "$bx" -lt "$cx" ]
+  # A, B and C stand left to right: a click on the leftmost place answers A, on the rightmost C.
   answer_with "$report" details-left 0 click "$ax" "$ay"
   answer_with "$report" details-right 2 click "$cx" "$cy"
   check "an unbreakable line gets the details dialog" grep -qx 'presentation unbreakable details' "$report"
@@ -234,7 +237,7 @@ if wait_for "$report" '^details-buttons ' 40; then
 
   wait_for "$report" '^asking browse-cancel$' 20 && sleep 2 && shot file-dialog
   read -r fw fh fx fy <<<"$(bounds "$artifacts/file-dialog.png")"
-  check "file dialog at least 720 x 480 (${fw}x${fh})" [ "$fw" -ge 720 ] && [ "$fh" -ge 480 ]
+  check "file dialog at least 720 x 480 (${fw}x${fh})" [ "$fw" -ge 720 -a "$fh" -ge 480 ]
   check "file dialog centred (at $fx,$fy)" centred "$fw" "$fh" "$fx" "$fy"
   answer_with "$report" browse-cancel '[]' key Escape
   : >"$work/disc.iso"

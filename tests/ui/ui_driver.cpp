@@ -109,6 +109,7 @@ int run_progress(Report& report, const std::string& commands) {
     report.line("window " + rect_text(rect));
     report.line("work " + rect_text(work));
     report.line("scale " + std::to_string(metrics.scale));
+    report.line("frame " + std::to_string(frame.width) + " " + std::to_string(frame.height));
     const ScreenRect cancel = on_screen(rect, frame, cancel_rect());
     report.line("cancel " + point_text(cancel.x + cancel.width / 2, cancel.y + cancel.height / 2));
     report.line("bar " + rect_text(on_screen(rect, frame, progress_window().layout.controls[bar])));
