@@ -99,6 +99,14 @@ run "$pkg" "$work/out" "$work/err" -- --rebuild --iso "$work/altered.iso"
 check "a failed build exits 7" [ "$code" -eq 7 ]
 check "a failed build reports the builder's message" grep -q '^VORN-Cairn2: .' "$work/err"
 
+# A CHD image damaged inside the last archive: it is accepted, but the extraction stops: 4.
+node "$here/../../tools/sample-disc.js" --chd "$work/damaged.chd" >/dev/null
+printf 'U' | dd of="$work/damaged.chd" bs=1 seek=1600000 conv=notrunc status=none
+run "$pkg" "$work/out" "$work/err" -- --rebuild --iso "$work/damaged.chd"
+check "a damaged image exits 4" [ "$code" -eq 4 ]
+check "the damaged-image message" [ "$(cat "$work/err")" = "VORN-Cairn2: The disc image looks incomplete or damaged. \
+Could not read PLAYMAIN.QVB. Make the image again from your original disc and try again." ]
+
 # A game cache that cannot be created (its data folder would lie below a file): 2.
 printf 'a file\n' >"$work/occupied"
 run "$pkg" "$work/out" "$work/err" -- --data-dir "$work/occupied/data"
