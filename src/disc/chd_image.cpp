@@ -97,9 +97,23 @@ void ChdImage::close() {
 void ChdImage::worker_loop(chd_file* chd) {
     std::vector<std::byte> buffer(hunk_size_);
     std::unique_lock lock(cache_lock_);
+    // The waiters of a settled hunk are woken once the lock is free again (before the next
+    // decode, or before this worker sleeps), so that they do not wake only to wait for the lock.
+    bool wake_owed = false;
+    const auto wake_waiters = [&] {
+        if (wake_owed) {
+            cache_changed_.notify_all();
+            wake_owed = false;
+        }
+    };
     for (;;) {
-        cache_changed_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+        while (!stop_ && queue_.empty()) {
+            wake_waiters();
+            cache_changed_.wait(lock);
+        }
         if (stop_) {
+            lock.unlock();
+            wake_waiters();
             return;
         }
         const std::uint32_t hunk = queue_.front();
@@ -108,20 +122,23 @@ void ChdImage::worker_loop(chd_file* chd) {
             continue;
         }
         cache_.insert_pending(hunk);
+        std::vector<std::byte> data = cache_.take_buffer(hunk_size_);
         lock.unlock();
+        wake_waiters();
         const bool decoded = chd_read(chd, hunk, buffer.data()) == CHDERR_NONE;
         // The copy for the entry is made before the lock is taken again: the entry is pending,
         // so it is this worker's alone until it is marked ready.
-        std::vector<std::byte> data = decoded ? buffer : std::vector<std::byte>();
+        if (decoded) {
+            std::memcpy(data.data(), buffer.data(), buffer.size());
+        }
         lock.lock();
         // A failed hunk is left to an on-demand decode by the reader, which reports the failure.
-        finish_decode(lock, hunk, decoded, std::move(data));
-        lock.lock();
+        settle_decode(hunk, decoded, std::move(data));
+        wake_owed = true;
     }
 }
 
-void ChdImage::finish_decode(std::unique_lock<std::mutex>& lock, std::uint32_t hunk, bool decoded,
-                             std::vector<std::byte> data) {
+void ChdImage::settle_decode(std::uint32_t hunk, bool decoded, std::vector<std::byte> data) {
     if (CacheEntry* entry = cache_.find(hunk)) {
         if (decoded) {
             entry->data = std::move(data);
@@ -131,8 +148,6 @@ void ChdImage::finish_decode(std::unique_lock<std::mutex>& lock, std::uint32_t h
         }
     }
     cache_.evict_hunks();
-    lock.unlock();
-    cache_changed_.notify_all();
 }
 
 void ChdImage::schedule_read_ahead(std::uint32_t first_sector, std::uint32_t count) {
@@ -168,8 +183,8 @@ void ChdImage::copy_frames(const std::byte* hunk_data, std::uint32_t first_frame
 
 bool ChdImage::copy_from_hunk(std::uint32_t hunk, std::uint32_t first_frame, std::uint32_t frames, std::byte* out,
                               ReadAheadCounters& counters) {
-    // The sectors of one hunk are served under one lock: the same lookups sector by sector would
-    // find the same entry each time.
+    // The sectors of one hunk are served together: the same lookups sector by sector would find
+    // the same entry each time.
     std::unique_lock lock(cache_lock_);
     for (;;) {
         CacheEntry* entry = cache_.find(hunk);
@@ -178,23 +193,31 @@ bool ChdImage::copy_from_hunk(std::uint32_t hunk, std::uint32_t first_frame, std
         }
         if (entry->ready) {
             cache_.touch(*entry);
-            copy_frames(entry->data.data(), first_frame, frames, out);
             counters.cache_hits += frames;
+            // The copy runs without the lock, so that the workers settle their hunks meanwhile;
+            // eviction leaves the entry alone until it is done.
+            entry->copying = true;
+            lock.unlock();
+            copy_frames(entry->data.data(), first_frame, frames, out);
+            lock.lock();
+            entry->copying = false;
             return true;
         }
         cache_changed_.wait(lock);  // a worker is decoding it
     }
     cache_.insert_pending(hunk);
     ++counters.on_demand_decodes;
+    std::vector<std::byte> buffer = cache_.take_buffer(hunk_size_);
     lock.unlock();
-    std::vector<std::byte> buffer(hunk_size_);
     const bool decoded = chd_read(main_.get(), hunk, buffer.data()) == CHDERR_NONE;
     if (decoded) {
         copy_frames(buffer.data(), first_frame, frames, out);
         counters.cache_hits += frames - 1;  // the sectors after the first find the hunk ready
     }
     lock.lock();
-    finish_decode(lock, hunk, decoded, std::move(buffer));
+    settle_decode(hunk, decoded, std::move(buffer));
+    lock.unlock();
+    cache_changed_.notify_all();
     return decoded;
 }
 

@@ -62,10 +62,9 @@ private:
     static ChdHandle open_handle(const std::string& path);
     void start_workers(const std::string& path);
     void worker_loop(chd_file* chd);
-    // Under the cache lock, which it releases: a hunk's pending entry becomes ready with data,
-    // or is removed when the decode failed; then eviction and the wake-up of every waiter.
-    void finish_decode(std::unique_lock<std::mutex>& lock, std::uint32_t hunk, bool decoded,
-                       std::vector<std::byte> data);
+    // Under the cache lock: a hunk's pending entry becomes ready with data, or is removed when
+    // the decode failed; then eviction. The caller wakes every waiter.
+    void settle_decode(std::uint32_t hunk, bool decoded, std::vector<std::byte> data);
     void schedule_read_ahead(std::uint32_t first_sector, std::uint32_t count);
     // Copies frames consecutive sectors of one hunk, from its frame first_frame on, into out.
     bool copy_from_hunk(std::uint32_t hunk, std::uint32_t first_frame, std::uint32_t frames, std::byte* out,

@@ -1,9 +1,15 @@
 #pragma once
 // The decoded hunks of an open CHD image, shared by the reading thread and the read-ahead
 // workers. Not thread-safe by itself: its owner guards it with one lock.
+//
+// Every hunk is looked up, inserted, stamped and settled under that one lock, several times a
+// hunk by three threads, so the layout keeps the memory each step touches small: entries live
+// in reused slots linked in order of use, an open-addressing table maps hunks to slots, and the
+// storage of evicted hunks is handed to the next decodes. Nothing is allocated per hunk once the
+// cache is full.
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
+#include <deque>
 #include <vector>
 
 namespace vorn {
@@ -12,30 +18,65 @@ struct CacheEntry {
     std::vector<std::byte> data;  // the decoded hunk once ready; empty while pending
     bool ready = false;           // false while some thread decodes the hunk
     std::uint64_t last_use = 0;   // use-clock stamp of the creation or the last hit
+    // While set, the reading thread copies out of data without the lock, so it must stay.
+    bool copying = false;
+
+private:
+    friend class HunkCache;
+    std::uint32_t hunk_ = 0;
+    std::uint32_t older_ = 0;  // neighbours in the order of use (slot numbers, or kNoSlot)
+    std::uint32_t newer_ = 0;
 };
 
 class HunkCache {
 public:
     // The number of entries above which evict_hunks removes some.
-    void set_capacity(std::uint64_t capacity) { capacity_ = capacity; }
+    void set_capacity(std::uint64_t capacity);
     [[nodiscard]] std::uint64_t capacity() const { return capacity_; }
 
-    // The entry of a hunk, ready or pending, or null.
+    // The entry of a hunk, ready or pending, or null. Entries do not move while they exist.
     CacheEntry* find(std::uint32_t hunk);
     // A new pending entry; the hunk must have none. The caller owns it until it is ready.
     CacheEntry& insert_pending(std::uint32_t hunk);
     // Stamps an entry as just used.
-    void touch(CacheEntry& entry) { entry.last_use = ++use_clock_; }
-    void remove(std::uint32_t hunk) { entries_.erase(hunk); }
-    void clear() { entries_.clear(); }
-    [[nodiscard]] std::size_t size() const { return entries_.size(); }
+    void touch(CacheEntry& entry);
+    void remove(std::uint32_t hunk);
+    void clear();
+    [[nodiscard]] std::size_t size() const { return size_; }
 
     // Above capacity, removes the least recently used quarter of the capacity among the ready
-    // entries. Pending entries are never removed: another thread is filling them.
+    // entries. Pending entries are never removed (another thread is filling them), nor one the
+    // reading thread is copying from.
     void evict_hunks();
 
+    // A hunk-sized buffer for a new entry's data: the storage of an evicted hunk when there is
+    // one, so that a steady stream of decodes reuses memory instead of allocating it.
+    std::vector<std::byte> take_buffer(std::size_t hunk_size);
+
 private:
-    std::unordered_map<std::uint32_t, CacheEntry> entries_;
+    static constexpr std::uint32_t kNoSlot = UINT32_MAX;
+
+    struct TableCell {
+        std::uint32_t hunk = 0;
+        std::uint32_t slot = kNoSlot;  // kNoSlot: an empty cell
+    };
+
+    [[nodiscard]] std::size_t home_cell(std::uint32_t hunk) const;
+    // The cell holding hunk, or the empty cell where the probe for it ends.
+    [[nodiscard]] std::size_t cell_of(std::uint32_t hunk) const;
+    void resize_table(std::size_t cells);
+    void erase_cell(std::size_t cell);
+    void unlink(std::uint32_t slot);
+    void link_newest(std::uint32_t slot);
+    void erase(std::uint32_t slot);
+
+    std::deque<CacheEntry> slots_;  // a deque, so that a growing cache never moves an entry
+    std::vector<std::uint32_t> free_slots_;
+    std::vector<TableCell> table_;    // linear probing over a power-of-two size, half full at most
+    std::uint32_t oldest_ = kNoSlot;  // ends of the order of use; stamps only grow, so this
+    std::uint32_t newest_ = kNoSlot;  // is also the order of last_use
+    std::size_t size_ = 0;
+    std::vector<std::vector<std::byte>> spare_buffers_;  // storage of evicted hunks
     std::uint64_t capacity_ = 0;
     std::uint64_t use_clock_ = 0;
 };

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <map>
+#include <random>
+
 namespace vorn {
 namespace {
 
@@ -22,6 +26,84 @@ TEST(HunkCache, EvictsTheLeastRecentlyUsedQuarterAndNeverAPendingHunk) {
     EXPECT_NE(cache.find(3), nullptr);
     cache.evict_hunks();  // at capacity or below: nothing happens
     EXPECT_EQ(cache.size(), 7u);
+}
+
+TEST(HunkCache, EvictionPassesOverTheEntryBeingCopied) {
+    HunkCache cache;
+    cache.set_capacity(4);
+    for (std::uint32_t hunk = 0; hunk < 5; ++hunk) {
+        cache.insert_pending(hunk).ready = true;
+    }
+    cache.find(0)->copying = true;
+    cache.evict_hunks();  // 5 > 4: one goes, the oldest that is not being copied
+    EXPECT_NE(cache.find(0), nullptr);
+    EXPECT_EQ(cache.find(1), nullptr);
+    EXPECT_EQ(cache.size(), 4u);
+}
+
+// Random inserts, removals, stamps and evictions against a plain model: every lookup agrees,
+// also for hunks whose probe runs cross removed cells and after the table has grown.
+TEST(HunkCache, AgreesWithAPlainMapOverManyChanges) {
+    HunkCache cache;
+    cache.set_capacity(64);
+    std::map<std::uint32_t, std::uint64_t> model;  // hunk -> last use stamp
+    std::uint64_t clock = 0;
+    std::mt19937 random(7);
+    for (int step = 0; step < 20000; ++step) {
+        const std::uint32_t hunk = random() % 512 * 64;  // multiples of 64 share home cells
+        CacheEntry* entry = cache.find(hunk);
+        ASSERT_EQ(entry != nullptr, model.count(hunk) == 1) << "step " << step << " hunk " << hunk;
+        if (entry == nullptr) {
+            cache.insert_pending(hunk).ready = true;
+            model[hunk] = ++clock;
+        } else if (random() % 3 == 0) {
+            cache.remove(hunk);
+            model.erase(hunk);
+        } else {
+            cache.touch(*entry);
+            model[hunk] = ++clock;
+        }
+        if (model.size() > 64) {
+            cache.evict_hunks();
+            for (int i = 0; i < 16; ++i) {  // the model's 16 oldest stamps go
+                auto oldest = model.begin();
+                for (auto it = model.begin(); it != model.end(); ++it) {
+                    oldest = it->second < oldest->second ? it : oldest;
+                }
+                model.erase(oldest);
+            }
+        }
+        ASSERT_EQ(cache.size(), model.size());
+    }
+    for (std::uint32_t hunk = 0; hunk < 512 * 64; hunk += 64) {
+        EXPECT_EQ(cache.find(hunk) != nullptr, model.count(hunk) == 1) << hunk;
+    }
+}
+
+TEST(HunkCache, EntriesStayWhereTheyAreWhileTheCacheGrows) {
+    HunkCache cache;
+    cache.set_capacity(1000);
+    CacheEntry& first = cache.insert_pending(0);
+    for (std::uint32_t hunk = 1; hunk < 5000; ++hunk) {
+        cache.insert_pending(hunk);
+    }
+    EXPECT_EQ(cache.find(0), &first);
+}
+
+TEST(HunkCache, HandsTheStorageOfEvictedHunksToNewEntries) {
+    HunkCache cache;
+    cache.set_capacity(4);
+    for (std::uint32_t hunk = 0; hunk < 5; ++hunk) {
+        CacheEntry& entry = cache.insert_pending(hunk);
+        entry.data = cache.take_buffer(4096);
+        entry.ready = true;
+    }
+    const std::byte* evicted_storage = cache.find(0)->data.data();
+    cache.evict_hunks();
+    ASSERT_EQ(cache.find(0), nullptr);
+    const std::vector<std::byte> reused = cache.take_buffer(4096);
+    EXPECT_EQ(reused.data(), evicted_storage);
+    EXPECT_EQ(reused.size(), 4096u);
 }
 
 }  // namespace
