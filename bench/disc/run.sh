@@ -2,7 +2,8 @@
 # The extraction benchmark: extracts the five game files of a 730 MB disc from its ISO and from
 # two CHDs of it (the default createdvd codecs, and zstd), with the read-ahead workers and
 # without them (VORN_CHD_NOPREFETCH), and sets the times beside chdman's extraction of each CHD
-# and cat of the ISO, measured in the same run. Every run writes into a tmpfs folder, so that
+# and cat of the ISO, measured in the same run, and beside decoding every hunk of each CHD and
+# nothing else, on one thread and on two (what two workers could do at best). Every run writes into a tmpfs folder, so that
 # the disk's speed takes no part (BENCH_OUT=<folder> writes there instead; the extraction
 # flushes each file to the disk, cat and chdman do not); the images come from the page cache.
 #   bash bench/disc/run.sh            (BENCH_RUNS=3 runs each, the median counts)
@@ -15,8 +16,9 @@ bash bench/disc/make_disc_fixture.sh
 
 build=build/disc-release
 cmake --preset release -B "$build" >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
-cmake --build "$build" --target disc_extract_bench -j 8 >/dev/null
+cmake --build "$build" --target disc_extract_bench hunk_decode_bench -j 8 >/dev/null
 bench="$root/$build/bench/disc/disc_extract_bench"
+decode_bench="$root/$build/bench/disc/hunk_decode_bench"
 
 chdman="$root/build/npm/node_modules/.bin/chdman"
 images="$root/build/bench/disc"
@@ -50,6 +52,17 @@ extraction() { # image [env assignments...]
   echo "$(printf '%s\n' "${seconds[@]}" | median) $peak"
 }
 
+# Median seconds of decoding every hunk and nothing else, on one thread and on two: "<one> <two>".
+decoding_alone() { # image
+  local i line one=() two=()
+  for ((i = 0; i < runs; i++)); do
+    line=$("$decode_bench" "$1")
+    one+=("${line% *}")
+    two+=("${line#* }")
+  done
+  echo "$(printf '%s\n' "${one[@]}" | median) $(printf '%s\n' "${two[@]}" | median)"
+}
+
 cat_iso() { cat "$images/disc.iso" >"$out/disc.iso"; }
 chdman_extract() { "$chdman" extractdvd -i "$1" -o "$out/disc.iso" -f; }
 
@@ -71,10 +84,16 @@ for name in dvd-default dvd-zstd; do
   read -r with_time with_peak < <(extraction "$image")
   read -r without_time without_peak < <(extraction "$image" VORN_CHD_NOPREFETCH=)
   chdman_time=$(time_of chdman_extract "$image")
+  read -r one_thread two_threads < <(decoding_alone "$image")
   report "$name.chd" "extraction, workers" "$with_time" "$with_peak"
   report "$name.chd" "extraction, no workers" "$without_time" "$without_peak"
   report "$name.chd" "chdman extractdvd" "$chdman_time"
+  report "$name.chd" "decode only, 1 thread" "$one_thread"
+  report "$name.chd" "decode only, 2 threads" "$two_threads"
   ratios+=("$name.chd: with the workers $(awk -v a="$without_time" -v b="$with_time" 'BEGIN { printf "%.2f", a / b }')x the speed without them (goal: at least 2x), $(awk -v a="$chdman_time" -v b="$with_time" 'BEGIN { printf "%.2f", a / b }')x chdman's (goal: at least 1.5x)")
+  # The two workers do all the decoding of a sequential read, so no extraction with them beats two
+  # threads that only decode: the speed-up over no workers cannot pass this.
+  ratios+=("$name.chd: two threads that only decode are $(awk -v a="$without_time" -v b="$two_threads" 'BEGIN { printf "%.2f", a / b }')x the speed of the extraction without workers (the most that two decoding workers allow)")
 done
 printf '%s\n' "${ratios[@]}"
 echo "peak resident memory goal: below 128 MiB"
