@@ -181,42 +181,58 @@ void ChdImage::copy_frames(const std::byte* hunk_data, std::uint32_t first_frame
     }
 }
 
-bool ChdImage::copy_from_hunk(std::uint32_t hunk, std::uint32_t first_frame, std::uint32_t frames, std::byte* out,
-                              ReadAheadCounters& counters) {
-    // The sectors of one hunk are served together: the same lookups sector by sector would find
-    // the same entry each time.
-    std::unique_lock lock(cache_lock_);
-    for (;;) {
-        CacheEntry* entry = cache_.find(hunk);
-        if (entry == nullptr) {
+ChdImage::SectorRun ChdImage::run_at(std::uint64_t sector, std::uint32_t wanted) const {
+    SectorRun run;
+    run.hunk = static_cast<std::uint32_t>(sector / sectors_per_hunk_);
+    run.first_frame = static_cast<std::uint32_t>(sector % sectors_per_hunk_);
+    run.frames = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>({wanted, std::uint64_t{sectors_per_hunk_} - run.first_frame, total_sectors_ - sector}));
+    return run;
+}
+
+std::uint32_t ChdImage::copy_ready_hunks(std::unique_lock<std::mutex>& lock, std::uint64_t sector, std::uint32_t wanted,
+                                         std::byte* out, ReadAheadCounters& counters) {
+    // Every ready hunk in a row is stamped and marked in one pass, then all are copied without
+    // the lock, so that the workers settle their hunks meanwhile; eviction passes over the
+    // marked entries until the copies are done.
+    std::uint32_t served = 0;
+    held_copies_.clear();
+    while (served < wanted && sector + served < total_sectors_) {
+        const SectorRun run = run_at(sector + served, wanted - served);
+        CacheEntry* entry = cache_.find(run.hunk);
+        if (entry == nullptr || !entry->ready) {
             break;
         }
-        if (entry->ready) {
-            cache_.touch(*entry);
-            counters.cache_hits += frames;
-            // The copy runs without the lock, so that the workers settle their hunks meanwhile;
-            // eviction leaves the entry alone until it is done.
-            entry->copying = true;
-            lock.unlock();
-            copy_frames(entry->data.data(), first_frame, frames, out);
-            lock.lock();
-            entry->copying = false;
-            return true;
-        }
-        cache_changed_.wait(lock);  // a worker is decoding it
+        cache_.touch(*entry);
+        counters.cache_hits += run.frames;
+        entry->copying = true;
+        held_copies_.push_back({entry, run, out + std::size_t{served} * kDiscSectorSize});
+        served += run.frames;
     }
-    cache_.insert_pending(hunk);
+    lock.unlock();
+    for (const HeldCopy& copy : held_copies_) {
+        copy_frames(copy.entry->data.data(), copy.run.first_frame, copy.run.frames, copy.out);
+    }
+    lock.lock();
+    for (const HeldCopy& copy : held_copies_) {
+        copy.entry->copying = false;
+    }
+    return served;
+}
+
+bool ChdImage::decode_on_demand(std::unique_lock<std::mutex>& lock, const SectorRun& run, std::byte* out,
+                                ReadAheadCounters& counters) {
+    cache_.insert_pending(run.hunk);
     ++counters.on_demand_decodes;
     std::vector<std::byte> buffer = cache_.take_buffer(hunk_size_);
     lock.unlock();
-    const bool decoded = chd_read(main_.get(), hunk, buffer.data()) == CHDERR_NONE;
+    const bool decoded = chd_read(main_.get(), run.hunk, buffer.data()) == CHDERR_NONE;
     if (decoded) {
-        copy_frames(buffer.data(), first_frame, frames, out);
-        counters.cache_hits += frames - 1;  // the sectors after the first find the hunk ready
+        copy_frames(buffer.data(), run.first_frame, run.frames, out);
+        counters.cache_hits += run.frames - 1;  // the sectors after the first find the hunk ready
     }
     lock.lock();
-    settle_decode(hunk, decoded, std::move(buffer));
-    lock.unlock();
+    settle_decode(run.hunk, decoded, std::move(buffer));
     cache_changed_.notify_all();
     return decoded;
 }
@@ -229,20 +245,25 @@ bool ChdImage::read_sectors(std::uint32_t first_sector, std::uint32_t count, std
     if (count > 0 && workers_[0].joinable()) {
         schedule_read_ahead(first_sector, count);
     }
+    std::unique_lock lock(cache_lock_);
     for (std::uint32_t i = 0; i < count;) {
         const std::uint64_t sector = std::uint64_t{first_sector} + i;
         if (sector >= total_sectors_) {
             return false;
         }
-        // The run of requested sectors that lies in this sector's hunk and inside the image.
-        const auto first_frame = static_cast<std::uint32_t>(sector % sectors_per_hunk_);
-        const auto frames = static_cast<std::uint32_t>(std::min<std::uint64_t>(
-            {std::uint64_t{count} - i, std::uint64_t{sectors_per_hunk_} - first_frame, total_sectors_ - sector}));
-        if (!copy_from_hunk(static_cast<std::uint32_t>(sector / sectors_per_hunk_), first_frame, frames,
-                            out + std::size_t{i} * kDiscSectorSize, counters)) {
-            return false;
+        const SectorRun run = run_at(sector, count - i);
+        const CacheEntry* entry = cache_.find(run.hunk);
+        std::byte* const destination = out + std::size_t{i} * kDiscSectorSize;
+        if (entry == nullptr) {
+            if (!decode_on_demand(lock, run, destination, counters)) {
+                return false;
+            }
+            i += run.frames;
+        } else if (entry->ready) {
+            i += copy_ready_hunks(lock, sector, count - i, destination, counters);
+        } else {
+            cache_changed_.wait(lock);  // a worker is decoding it
         }
-        i += frames;
     }
     return true;
 }

@@ -66,12 +66,32 @@ private:
     // the decode failed; then eviction. The caller wakes every waiter.
     void settle_decode(std::uint32_t hunk, bool decoded, std::vector<std::byte> data);
     void schedule_read_ahead(std::uint32_t first_sector, std::uint32_t count);
-    // Copies frames consecutive sectors of one hunk, from its frame first_frame on, into out.
-    bool copy_from_hunk(std::uint32_t hunk, std::uint32_t first_frame, std::uint32_t frames, std::byte* out,
-                        ReadAheadCounters& counters);
+    // The sectors from sector on that lie in its hunk, at most wanted of them and none past the
+    // image's end.
+    struct SectorRun {
+        std::uint32_t hunk = 0;
+        std::uint32_t first_frame = 0;
+        std::uint32_t frames = 0;
+    };
+    [[nodiscard]] SectorRun run_at(std::uint64_t sector, std::uint32_t wanted) const;
+    // Under the cache lock, released while copying: copies the sectors of the ready hunks that
+    // follow one another from sector on (at most wanted sectors) and returns how many.
+    std::uint32_t copy_ready_hunks(std::unique_lock<std::mutex>& lock, std::uint64_t sector, std::uint32_t wanted,
+                                   std::byte* out, ReadAheadCounters& counters);
+    // Under the cache lock, released while decoding: decodes a hunk that has no entry through the
+    // main handle, caches it and copies the run's sectors; false when the decode failed.
+    bool decode_on_demand(std::unique_lock<std::mutex>& lock, const SectorRun& run, std::byte* out,
+                          ReadAheadCounters& counters);
     void copy_frames(const std::byte* hunk_data, std::uint32_t first_frame, std::uint32_t frames, std::byte* out) const;
 
-    ChdHandle main_;  // used only by the thread that reads
+    struct HeldCopy {
+        CacheEntry* entry = nullptr;
+        SectorRun run;
+        std::byte* out = nullptr;
+    };
+
+    ChdHandle main_;                     // used only by the thread that reads
+    std::vector<HeldCopy> held_copies_;  // the reading thread's, kept to reuse its storage
     std::array<ChdHandle, 2> worker_handles_;
     std::array<std::thread, 2> workers_;
 

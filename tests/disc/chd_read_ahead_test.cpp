@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <vector>
 
 namespace vorn {
@@ -30,6 +32,30 @@ TEST(ChdReadAhead, WithoutWorkersTheCacheStillServesRepeatedReads) {
     EXPECT_EQ(counters.on_demand_decodes, 1u);
     EXPECT_EQ(counters.cache_hits, 2u);
     EXPECT_TRUE(image.read_ahead_snapshot().queue.empty());
+}
+
+// One read over hunks that are cached and hunks that are not: the cached ones are copied, the
+// others decoded, and every sector lands in its place.
+TEST(ChdReadAhead, AReadAcrossCachedAndUncachedHunksGivesTheImagesSectors) {
+    constexpr std::uint32_t kBase = 2000;  // hunk 1000, inside the files: no two sectors alike
+    ChdImage image;
+    ASSERT_TRUE(image.open(disc_fixture("large-dvd.chd"), false));
+    ReadAheadCounters counters;
+    std::vector<std::byte> out(11 * 2048);
+    ASSERT_TRUE(image.read_sectors(kBase + 4, 4, out.data(), counters));   // hunks 2 and 3
+    ASSERT_TRUE(image.read_sectors(kBase + 10, 1, out.data(), counters));  // hunk 5
+    ASSERT_TRUE(image.read_sectors(kBase + 1, 11, out.data(), counters));  // hunks 0 to 5
+    EXPECT_EQ(counters.on_demand_decodes, 6u);
+    // A decoded hunk serves the sectors after its first as hits: one each from hunks 2 and 3 in
+    // the first read; in the last, one each from hunks 1 and 4, and all of the cached 2, 3 and 5.
+    EXPECT_EQ(counters.cache_hits, 2u + 2u + 4u + 2u);
+
+    std::ifstream iso(disc_fixture("large.iso"), std::ios::binary);
+    std::vector<std::byte> expected(11 * 2048);
+    iso.seekg(std::streamoff{kBase + 1} * 2048);
+    iso.read(reinterpret_cast<char*>(expected.data()), static_cast<std::streamsize>(expected.size()));
+    ASSERT_TRUE(iso);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), out.begin()));
 }
 
 // The queue holds hunks ahead of the reader; a read outside the queued range starts it again
