@@ -1,7 +1,8 @@
 // Decodes every hunk of a CHD image and nothing else: first on one thread, then on two threads
 // with a handle each, taking alternate hunks, and prints both wall times in seconds:
-// "<one thread> <two threads>". Two threads that only decode are as fast as the read-ahead
-// workers can ever make an extraction, which sets the extraction benchmark's figures in scale.
+// "<one thread> <two threads>". The read-ahead workers do nearly all the decoding of a
+// sequential read, so two threads that only decode set the extraction benchmark's figures in
+// scale: they are about the most the workers can reach.
 #include "chd/chd.h"
 
 #include <chrono>

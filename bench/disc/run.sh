@@ -3,8 +3,8 @@
 # two CHDs of it (the default createdvd codecs, and zstd), with the read-ahead workers and
 # without them (VORN_CHD_NOPREFETCH), and sets the times beside chdman's extraction of each CHD
 # and cat of the ISO, measured in the same run, and beside decoding every hunk of each CHD and
-# nothing else, on one thread and on two (what two workers could do at best). Every run writes into a tmpfs folder, so that
-# the disk's speed takes no part (BENCH_OUT=<folder> writes there instead; the extraction
+# nothing else, on one thread and on two. Every run writes into a tmpfs folder, so that the
+# disk's speed takes no part (BENCH_OUT=<folder> writes there instead; the extraction
 # flushes each file to the disk, cat and chdman do not); the images come from the page cache.
 #   bash bench/disc/run.sh            (BENCH_RUNS=3 runs each, the median counts)
 # The disc and its CHDs are made once under build/bench/disc (several minutes the first time).
@@ -91,9 +91,9 @@ for name in dvd-default dvd-zstd; do
   report "$name.chd" "decode only, 1 thread" "$one_thread"
   report "$name.chd" "decode only, 2 threads" "$two_threads"
   ratios+=("$name.chd: with the workers $(awk -v a="$without_time" -v b="$with_time" 'BEGIN { printf "%.2f", a / b }')x the speed without them (goal: at least 2x), $(awk -v a="$chdman_time" -v b="$with_time" 'BEGIN { printf "%.2f", a / b }')x chdman's (goal: at least 1.5x)")
-  # The two workers do all the decoding of a sequential read, so no extraction with them beats two
-  # threads that only decode: the speed-up over no workers cannot pass this.
-  ratios+=("$name.chd: two threads that only decode are $(awk -v a="$without_time" -v b="$two_threads" 'BEGIN { printf "%.2f", a / b }')x the speed of the extraction without workers (the most that two decoding workers allow)")
+  # The two workers do nearly all the decoding of a sequential read, so two threads that only
+  # decode show roughly the most they can reach (measured at another moment, so not exactly).
+  ratios+=("$name.chd: for scale, two threads that only decode are $(awk -v a="$without_time" -v b="$two_threads" 'BEGIN { printf "%.2f", a / b }')x the speed of the extraction without workers")
 done
 printf '%s\n' "${ratios[@]}"
 echo "peak resident memory goal: below 128 MiB"
