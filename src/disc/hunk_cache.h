@@ -45,7 +45,7 @@ public:
     [[nodiscard]] std::size_t size() const { return size_; }
 
     // Above capacity, removes the least recently used quarter of the capacity among the ready
-    // entries. Pending entries are never removed (another thread is filling them), nor one the
+    // entries. Pending entries are never removed (another thread is filling them), nor those the
     // reading thread is copying from.
     void evict_hunks();
 
