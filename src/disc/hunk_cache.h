@@ -32,7 +32,6 @@ class HunkCache {
 public:
     // The number of entries above which evict_hunks removes some.
     void set_capacity(std::uint64_t capacity);
-    [[nodiscard]] std::uint64_t capacity() const { return capacity_; }
 
     // The entry of a hunk, ready or pending, or null. Entries do not move while they exist.
     CacheEntry* find(std::uint32_t hunk);
