@@ -47,7 +47,7 @@ bool ChdImage::open(const std::string& path, bool with_read_ahead) {
     sectors_per_hunk_ = hunk_size_ / frame_size_;
     total_sectors_ = static_cast<std::uint32_t>(header.logicalbytes / frame_size_);
     total_hunks_ = header.hunkcount;
-    cache_.set_capacity(std::max(kMinimumCacheEntries, kCacheBudget / hunk_size_));
+    cache_.reset(std::max(kMinimumCacheEntries, kCacheBudget / hunk_size_), total_hunks_);
     if (with_read_ahead) {
         start_workers(path);
     }

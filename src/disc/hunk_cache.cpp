@@ -1,77 +1,21 @@
 #include "disc/hunk_cache.h"
 
-#include <algorithm>
-#include <bit>
 #include <utility>
 
 namespace vorn {
-namespace {
 
-constexpr std::size_t kMinimumTableCells = 16;
-
-}  // namespace
-
-void HunkCache::set_capacity(std::uint64_t capacity) {
+void HunkCache::reset(std::uint64_t capacity, std::uint32_t hunk_count) {
+    clear();
     capacity_ = capacity;
-    // The entries stay within the capacity and the few hunks being decoded; room for twice that
-    // keeps the probes short without growing.
-    const std::size_t wanted = std::bit_ceil(static_cast<std::size_t>(2 * (capacity + 8)));
-    if (wanted > table_.size()) {
-        resize_table(wanted);
-    }
-}
-
-std::size_t HunkCache::home_cell(std::uint32_t hunk) const {
-    // Fibonacci hashing: the top bits of the product, which depend on every bit of the hunk.
-    const std::uint64_t mixed = std::uint64_t{hunk} * 0x9E3779B97F4A7C15ull;
-    return static_cast<std::size_t>(mixed >> (64 - std::countr_zero(table_.size())));
-}
-
-std::size_t HunkCache::cell_of(std::uint32_t hunk) const {
-    std::size_t cell = home_cell(hunk);
-    while (table_[cell].slot != kNoSlot && table_[cell].hunk != hunk) {
-        cell = (cell + 1) & (table_.size() - 1);
-    }
-    return cell;
-}
-
-void HunkCache::resize_table(std::size_t cells) {
-    std::vector<TableCell> old = std::exchange(table_, std::vector<TableCell>(cells));
-    for (const TableCell& cell : old) {
-        if (cell.slot != kNoSlot) {
-            table_[cell_of(cell.hunk)] = cell;
-        }
-    }
-}
-
-void HunkCache::erase_cell(std::size_t cell) {
-    // Backward-shift deletion: later cells of the same probe run move into the hole, so that no
-    // probe meets an empty cell before its hunk.
-    const std::size_t mask = table_.size() - 1;
-    table_[cell].slot = kNoSlot;
-    for (std::size_t next = (cell + 1) & mask; table_[next].slot != kNoSlot; next = (next + 1) & mask) {
-        const std::size_t home = home_cell(table_[next].hunk);
-        const bool home_in_hole_to_next = cell <= next ? (home > cell && home <= next) : (home > cell || home <= next);
-        if (!home_in_hole_to_next) {
-            table_[cell] = table_[next];
-            table_[next].slot = kNoSlot;
-            cell = next;
-        }
-    }
+    slot_of_hunk_.assign(hunk_count, kNoSlot);
 }
 
 CacheEntry* HunkCache::find(std::uint32_t hunk) {
-    if (table_.empty()) {
-        return nullptr;
-    }
-    const TableCell& cell = table_[cell_of(hunk)];
-    return cell.slot == kNoSlot ? nullptr : &slots_[cell.slot];
+    const std::uint32_t slot = hunk < slot_of_hunk_.size() ? slot_of_hunk_[hunk] : kNoSlot;
+    return slot == kNoSlot ? nullptr : &slots_[slot];
 }
 
 CacheEntry& HunkCache::insert_pending(std::uint32_t hunk) {
-    if (2 * (size_ + 1) > table_.size()) {
-        resize_table(std::max(kMinimumTableCells, 2 * table_.size()));
-    }
     std::uint32_t slot = 0;
     if (free_slots_.empty()) {
         slot = static_cast<std::uint32_t>(slots_.size());
@@ -80,7 +24,7 @@ CacheEntry& HunkCache::insert_pending(std::uint32_t hunk) {
         slot = free_slots_.back();
         free_slots_.pop_back();
     }
-    table_[cell_of(hunk)] = TableCell{hunk, slot};
+    slot_of_hunk_[hunk] = slot;
     ++size_;
     CacheEntry& entry = slots_[slot];
     entry.ready = false;
@@ -93,7 +37,7 @@ CacheEntry& HunkCache::insert_pending(std::uint32_t hunk) {
 
 void HunkCache::touch(CacheEntry& entry) {
     entry.last_use = ++use_clock_;
-    const std::uint32_t slot = table_[cell_of(entry.hunk_)].slot;
+    const std::uint32_t slot = slot_of_hunk_[entry.hunk_];
     if (slot != newest_) {
         unlink(slot);
         link_newest(slot);
@@ -116,7 +60,7 @@ void HunkCache::link_newest(std::uint32_t slot) {
 
 void HunkCache::erase(std::uint32_t slot) {
     CacheEntry& entry = slots_[slot];
-    erase_cell(cell_of(entry.hunk_));
+    slot_of_hunk_[entry.hunk_] = kNoSlot;
     unlink(slot);
     if (!entry.data.empty()) {
         spare_buffers_.push_back(std::move(entry.data));
@@ -128,18 +72,15 @@ void HunkCache::erase(std::uint32_t slot) {
 }
 
 void HunkCache::remove(std::uint32_t hunk) {
-    if (table_.empty()) {
-        return;
-    }
-    if (const std::uint32_t slot = table_[cell_of(hunk)].slot; slot != kNoSlot) {
-        erase(slot);
+    if (hunk < slot_of_hunk_.size() && slot_of_hunk_[hunk] != kNoSlot) {
+        erase(slot_of_hunk_[hunk]);
     }
 }
 
 void HunkCache::clear() {
     slots_.clear();
     free_slots_.clear();
-    table_.clear();
+    slot_of_hunk_.clear();
     spare_buffers_.clear();
     oldest_ = newest_ = kNoSlot;
     size_ = 0;

@@ -4,9 +4,10 @@
 //
 // Every hunk is looked up, inserted, stamped and settled under that one lock, several times a
 // hunk by three threads, so the layout keeps the memory each step touches small: entries live
-// in reused slots linked in order of use, an open-addressing table maps hunks to slots, and the
-// storage of evicted hunks is handed to the next decodes. Nothing is allocated per hunk once the
-// cache is full.
+// in reused slots linked in order of use, an array indexed by hunk number gives each hunk's slot
+// (neighbouring hunks share its cache lines, as a sequential read's hunks do), and the storage
+// of evicted hunks is handed to the next decodes. Nothing is allocated per hunk once the cache
+// is full.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -30,12 +31,14 @@ private:
 
 class HunkCache {
 public:
-    // The number of entries above which evict_hunks removes some.
-    void set_capacity(std::uint64_t capacity);
+    // Empties the cache and sizes it for an image of hunk_count hunks; capacity is the number of
+    // entries above which evict_hunks removes some.
+    void reset(std::uint64_t capacity, std::uint32_t hunk_count);
 
     // The entry of a hunk, ready or pending, or null. Entries do not move while they exist.
     CacheEntry* find(std::uint32_t hunk);
-    // A new pending entry; the hunk must have none. The caller owns it until it is ready.
+    // A new pending entry; the hunk must be below the hunk count and have none. The caller owns
+    // it until it is ready.
     CacheEntry& insert_pending(std::uint32_t hunk);
     // Stamps an entry as just used.
     void touch(CacheEntry& entry);
@@ -55,23 +58,15 @@ public:
 private:
     static constexpr std::uint32_t kNoSlot = UINT32_MAX;
 
-    struct TableCell {
-        std::uint32_t hunk = 0;
-        std::uint32_t slot = kNoSlot;  // kNoSlot: an empty cell
-    };
-
-    [[nodiscard]] std::size_t home_cell(std::uint32_t hunk) const;
-    // The cell holding hunk, or the empty cell where the probe for it ends.
-    [[nodiscard]] std::size_t cell_of(std::uint32_t hunk) const;
-    void resize_table(std::size_t cells);
-    void erase_cell(std::size_t cell);
     void unlink(std::uint32_t slot);
     void link_newest(std::uint32_t slot);
     void erase(std::uint32_t slot);
 
     std::deque<CacheEntry> slots_;  // a deque, so that a growing cache never moves an entry
     std::vector<std::uint32_t> free_slots_;
-    std::vector<TableCell> table_;    // linear probing over a power-of-two size, half full at most
+    // kNoSlot where the hunk has no entry; 4 bytes per hunk of the image (4.6 MB for a full
+    // single-layer DVD in 4 KiB hunks)
+    std::vector<std::uint32_t> slot_of_hunk_;
     std::uint32_t oldest_ = kNoSlot;  // ends of the order of use; stamps only grow, so this
     std::uint32_t newest_ = kNoSlot;  // is also the order of last_use
     std::size_t size_ = 0;

@@ -11,7 +11,7 @@ namespace {
 
 TEST(HunkCache, EvictsTheLeastRecentlyUsedQuarterAndNeverAPendingHunk) {
     HunkCache cache;
-    cache.set_capacity(8);
+    cache.reset(8, 128);
     cache.insert_pending(100);  // oldest of all, but still being decoded
     for (std::uint32_t hunk = 0; hunk < 8; ++hunk) {
         cache.insert_pending(hunk).ready = true;
@@ -30,7 +30,7 @@ TEST(HunkCache, EvictsTheLeastRecentlyUsedQuarterAndNeverAPendingHunk) {
 
 TEST(HunkCache, EvictionPassesOverTheEntryBeingCopied) {
     HunkCache cache;
-    cache.set_capacity(4);
+    cache.reset(4, 8);
     for (std::uint32_t hunk = 0; hunk < 5; ++hunk) {
         cache.insert_pending(hunk).ready = true;
     }
@@ -42,15 +42,15 @@ TEST(HunkCache, EvictionPassesOverTheEntryBeingCopied) {
 }
 
 // Random inserts, removals, stamps and evictions against a plain model: every lookup agrees,
-// also for hunks whose probe runs cross removed cells and after the table has grown.
+// and eviction takes exactly the oldest stamps.
 TEST(HunkCache, AgreesWithAPlainMapOverManyChanges) {
     HunkCache cache;
-    cache.set_capacity(64);
+    cache.reset(64, 512);
     std::map<std::uint32_t, std::uint64_t> model;  // hunk -> last use stamp
     std::uint64_t clock = 0;
     std::mt19937 random(7);
     for (int step = 0; step < 20000; ++step) {
-        const std::uint32_t hunk = random() % 512 * 64;  // multiples of 64 share home cells
+        const std::uint32_t hunk = random() % 512;
         CacheEntry* entry = cache.find(hunk);
         ASSERT_EQ(entry != nullptr, model.count(hunk) == 1) << "step " << step << " hunk " << hunk;
         if (entry == nullptr) {
@@ -75,14 +75,14 @@ TEST(HunkCache, AgreesWithAPlainMapOverManyChanges) {
         }
         ASSERT_EQ(cache.size(), model.size());
     }
-    for (std::uint32_t hunk = 0; hunk < 512 * 64; hunk += 64) {
+    for (std::uint32_t hunk = 0; hunk < 512; ++hunk) {
         EXPECT_EQ(cache.find(hunk) != nullptr, model.count(hunk) == 1) << hunk;
     }
 }
 
 TEST(HunkCache, EntriesStayWhereTheyAreWhileTheCacheGrows) {
     HunkCache cache;
-    cache.set_capacity(1000);
+    cache.reset(1000, 5000);
     CacheEntry& first = cache.insert_pending(0);
     for (std::uint32_t hunk = 1; hunk < 5000; ++hunk) {
         cache.insert_pending(hunk);
@@ -92,7 +92,7 @@ TEST(HunkCache, EntriesStayWhereTheyAreWhileTheCacheGrows) {
 
 TEST(HunkCache, HandsTheStorageOfEvictedHunksToNewEntries) {
     HunkCache cache;
-    cache.set_capacity(4);
+    cache.reset(4, 8);
     for (std::uint32_t hunk = 0; hunk < 5; ++hunk) {
         CacheEntry& entry = cache.insert_pending(hunk);
         entry.data = cache.take_buffer(4096);
