@@ -16,7 +16,18 @@ constexpr std::uint64_t kMinimumCacheEntries = 64;
 constexpr std::uint64_t kReadAheadBudget = 2ull << 20;
 constexpr std::uint64_t kMinimumReadAheadHunks = 8;
 
+// The lock is held for about a microsecond, and for a fraction of a millisecond while a quarter of
+// the cache is evicted: the spin covers the first, and sleeps through the second.
+constexpr std::chrono::microseconds kLockSpin{20};
+// A 4 KiB DVD hunk decodes in 8 to 35 microseconds, so a reader waiting for a worker's hunk
+// seldom spins for long; a CD's 19 KiB hunks may take several times that, and then it sleeps.
+constexpr std::chrono::microseconds kDecodeSpin{100};
+
 }  // namespace
+
+ChdImage::ChdImage(bool spin_waits)
+    : lock_spin_(spin_waits ? kLockSpin : std::chrono::nanoseconds::zero()),
+      decode_spin_(spin_waits ? kDecodeSpin : std::chrono::nanoseconds::zero()) {}
 
 ChdImage::ChdHandle ChdImage::open_handle(const std::string& path) {
     chd_file* chd = nullptr;
@@ -121,7 +132,7 @@ void ChdImage::worker_loop(chd_file* chd) {
         if (cache_.find(hunk) != nullptr) {
             continue;
         }
-        cache_.insert_pending(hunk);
+        CacheEntry& pending = cache_.insert_pending(hunk);
         std::vector<std::byte> data = cache_.take_buffer(hunk_size_);
         lock.unlock();
         wake_waiters();
@@ -131,23 +142,38 @@ void ChdImage::worker_loop(chd_file* chd) {
         if (decoded) {
             std::memcpy(data.data(), buffer.data(), buffer.size());
         }
-        lock.lock();
+        lock_spinning(lock, lock_spin_);
         // A failed hunk is left to an on-demand decode by the reader, which reports the failure.
-        settle_decode(hunk, decoded, std::move(data));
+        settle_decode(hunk, pending, decoded, std::move(data));
         wake_owed = true;
     }
 }
 
-void ChdImage::settle_decode(std::uint32_t hunk, bool decoded, std::vector<std::byte> data) {
-    if (CacheEntry* entry = cache_.find(hunk)) {
-        if (decoded) {
-            entry->data = std::move(data);
-            entry->ready = true;
-        } else {
-            cache_.remove(hunk);  // absent again: the next reader of it decodes it anew
-        }
+void ChdImage::settle_decode(std::uint32_t hunk, CacheEntry& pending, bool decoded, std::vector<std::byte> data) {
+    // Only the thread that made a pending entry removes it, and eviction passes over it, so the
+    // entry is still there.
+    if (decoded) {
+        pending.data = std::move(data);
+        pending.ready = true;
+    } else {
+        cache_.remove(hunk);  // absent again: the next reader of it decodes it anew
     }
     cache_.evict_hunks();
+    settled_decodes_.store(settled_decodes_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
+void ChdImage::wait_for_a_decode(std::unique_lock<std::mutex>& lock) {
+    // Decodes settle under the lock, so a count unchanged under the lock means that the wake-up
+    // of the next settle is still to come.
+    const std::uint64_t seen = settled_decodes_.load(std::memory_order_relaxed);
+    if (decode_spin_ > std::chrono::nanoseconds::zero()) {
+        lock.unlock();
+        spin_until([&] { return settled_decodes_.load(std::memory_order_relaxed) != seen; }, decode_spin_);
+        lock_spinning(lock, lock_spin_);
+    }
+    if (settled_decodes_.load(std::memory_order_relaxed) == seen) {
+        cache_changed_.wait(lock);
+    }
 }
 
 void ChdImage::schedule_read_ahead(std::uint32_t first_sector, std::uint32_t count) {
@@ -213,7 +239,7 @@ std::uint32_t ChdImage::copy_ready_hunks(std::unique_lock<std::mutex>& lock, std
     for (const HeldCopy& copy : held_copies_) {
         copy_frames(copy.entry->data.data(), copy.run.first_frame, copy.run.frames, copy.out);
     }
-    lock.lock();
+    lock_spinning(lock, lock_spin_);
     for (const HeldCopy& copy : held_copies_) {
         copy.entry->copying = false;
     }
@@ -222,7 +248,7 @@ std::uint32_t ChdImage::copy_ready_hunks(std::unique_lock<std::mutex>& lock, std
 
 bool ChdImage::decode_on_demand(std::unique_lock<std::mutex>& lock, const SectorRun& run, std::byte* out,
                                 ReadAheadCounters& counters) {
-    cache_.insert_pending(run.hunk);
+    CacheEntry& pending = cache_.insert_pending(run.hunk);
     ++counters.on_demand_decodes;
     std::vector<std::byte> buffer = cache_.take_buffer(hunk_size_);
     lock.unlock();
@@ -231,8 +257,8 @@ bool ChdImage::decode_on_demand(std::unique_lock<std::mutex>& lock, const Sector
         copy_frames(buffer.data(), run.first_frame, run.frames, out);
         counters.cache_hits += run.frames - 1;  // the sectors after the first find the hunk ready
     }
-    lock.lock();
-    settle_decode(run.hunk, decoded, std::move(buffer));
+    lock_spinning(lock, lock_spin_);
+    settle_decode(run.hunk, pending, decoded, std::move(buffer));
     cache_changed_.notify_all();
     return decoded;
 }
@@ -245,7 +271,8 @@ bool ChdImage::read_sectors(std::uint32_t first_sector, std::uint32_t count, std
     if (count > 0 && workers_[0].joinable()) {
         schedule_read_ahead(first_sector, count);
     }
-    std::unique_lock lock(cache_lock_);
+    std::unique_lock lock(cache_lock_, std::defer_lock);
+    lock_spinning(lock, lock_spin_);
     for (std::uint32_t i = 0; i < count;) {
         const std::uint64_t sector = std::uint64_t{first_sector} + i;
         if (sector >= total_sectors_) {
@@ -262,7 +289,7 @@ bool ChdImage::read_sectors(std::uint32_t first_sector, std::uint32_t count, std
         } else if (entry->ready) {
             i += copy_ready_hunks(lock, sector, count - i, destination, counters);
         } else {
-            cache_changed_.wait(lock);  // a worker is decoding it
+            wait_for_a_decode(lock);  // a worker is decoding it
         }
     }
     return true;

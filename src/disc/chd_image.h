@@ -3,8 +3,11 @@
 // that decode, each through its own handle, the hunks a sequential reader will want next.
 #include "chd/chd.h"
 #include "disc/hunk_cache.h"
+#include "disc/spin_wait.h"
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -33,7 +36,9 @@ struct ReadAheadSnapshot {
 
 class ChdImage {
 public:
-    ChdImage() = default;
+    // spin_waits: whether the threads spin briefly on the cache lock and on a hunk being decoded
+    // before they sleep (see spin_wait.h).
+    explicit ChdImage(bool spin_waits = spinning_pays());
     ChdImage(const ChdImage&) = delete;
     ChdImage& operator=(const ChdImage&) = delete;
     ~ChdImage() { close(); }
@@ -62,9 +67,12 @@ private:
     static ChdHandle open_handle(const std::string& path);
     void start_workers(const std::string& path);
     void worker_loop(chd_file* chd);
-    // Under the cache lock: a hunk's pending entry becomes ready with data, or is removed when
-    // the decode failed; then eviction. The caller wakes every waiter.
-    void settle_decode(std::uint32_t hunk, bool decoded, std::vector<std::byte> data);
+    // Under the cache lock: the pending entry of a decoded hunk becomes ready with data, or is
+    // removed when the decode failed; then eviction. The caller wakes every waiter.
+    void settle_decode(std::uint32_t hunk, CacheEntry& pending, bool decoded, std::vector<std::byte> data);
+    // Under the cache lock, while a worker decodes a hunk the reading thread needs: returns once
+    // some decode has settled since, or on a spurious wake-up.
+    void wait_for_a_decode(std::unique_lock<std::mutex>& lock);
     void schedule_read_ahead(std::uint32_t first_sector, std::uint32_t count);
     // The sectors from sector on that lie in its hunk, at most wanted of them and none past the
     // image's end.
@@ -101,14 +109,23 @@ private:
     std::uint32_t sectors_per_hunk_ = 0;
     std::uint32_t total_sectors_ = 0;
     std::uint32_t total_hunks_ = 0;
+    const std::chrono::nanoseconds lock_spin_;  // zero when waits do not spin
+    const std::chrono::nanoseconds decode_spin_;
+
+    // The three threads take the lock, and the reading thread watches the settled decodes in a
+    // loop, for every hunk: each on a cache line of its own, so that neither drags other fields
+    // from core to core.
+    static constexpr std::size_t kCacheLine = 64;
 
     // Guards everything below; never held while a hunk decodes.
-    std::mutex cache_lock_;
+    alignas(kCacheLine) std::mutex cache_lock_;
     std::condition_variable cache_changed_;  // every wake-up is a wake-all
     HunkCache cache_;
     std::deque<std::uint32_t> queue_;
     std::uint32_t last_queued_hunk_ = 0;
     bool stop_ = false;
+    // Counts every settled decode; changed under the lock, read without it by a spinning reader.
+    alignas(kCacheLine) std::atomic<std::uint64_t> settled_decodes_ = 0;
 };
 
 }  // namespace vorn

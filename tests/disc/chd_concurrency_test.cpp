@@ -1,3 +1,4 @@
+#include "disc/chd_image.h"
 #include "disc/disc_reader.h"
 
 #include "disc/disc_fixture.h"
@@ -14,30 +15,41 @@ using test::disc_fixture;
 
 // The reading thread and both read-ahead workers on one image: forwards, back to the start,
 // far ahead, and a close while the workers still have a full queue. The data must stay right;
-// ThreadSanitizer watches the locking.
-TEST(ChdConcurrency, ReadsRightThroughJumpsAndAnEarlyClose) {
+// ThreadSanitizer watches the locking, both for threads that sleep at once when they wait and for
+// threads that spin first.
+class ChdConcurrency : public testing::TestWithParam<bool> {};
+
+TEST_P(ChdConcurrency, ReadsRightThroughJumpsAndAnEarlyClose) {
     const std::string iso = test::file_bytes(disc_fixture("large.iso"));
     const auto sectors = static_cast<std::uint32_t>(iso.size() / kDiscSectorSize);
+    ChdImage image(GetParam());
+    ReadAheadCounters counters;
     const auto expect_sectors = [&](std::uint32_t first, std::uint32_t count) {
         std::string out(std::size_t{count} * kDiscSectorSize, '\0');
-        ASSERT_TRUE(disc_read_sectors(first, count, std::as_writable_bytes(std::span(out))));
+        ASSERT_TRUE(image.read_sectors(first, count, reinterpret_cast<std::byte*>(out.data()), counters));
         ASSERT_EQ(out, iso.substr(std::size_t{first} * kDiscSectorSize, out.size())) << "sectors from " << first;
     };
-    for (const char* image : {"large-dvd.chd", "large-cd-mode2-raw.chd"}) {
-        SCOPED_TRACE(image);
-        ASSERT_TRUE(disc_open(disc_fixture(image)));
+    for (const char* name : {"large-dvd.chd", "large-cd-mode2-raw.chd"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(image.open(disc_fixture(name), true));
+        ASSERT_EQ(image.read_ahead_snapshot().running_workers, 2);
         for (std::uint32_t first = 0; first < sectors / 2; first += 32) {
             expect_sectors(first, 32);
         }
         expect_sectors(0, 8);
         expect_sectors(sectors - 300, 300);
         expect_sectors(sectors / 3, 64);
-        disc_close();  // mid-stream: the workers still have most of a window queued
+        image.close();  // mid-stream: the workers still have most of a window queued
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(WaitStyles, ChdConcurrency, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& style) {
+                             return style.param ? "Spinning" : "Sleeping";
+                         });
+
 // The operations may come from any thread; they are served one at a time.
-TEST(ChdConcurrency, TwoCallingThreadsShareTheReader) {
+TEST(ChdReaderThreads, TwoCallingThreadsShareTheReader) {
     const std::string iso = test::file_bytes(disc_fixture("large.iso"));
     ASSERT_TRUE(disc_open(disc_fixture("large-dvd.chd")));
     const auto reader = [&](std::uint32_t first, bool& right) {
