@@ -133,9 +133,10 @@ void ChdImage::worker_loop(chd_file* chd) {
             continue;
         }
         CacheEntry& pending = cache_.insert_pending(hunk);
-        std::vector<std::byte> data = cache_.take_buffer(hunk_size_);
+        std::vector<std::byte> data = cache_.take_spare_buffer();
         lock.unlock();
         wake_waiters();
+        data.resize(hunk_size_);
         const bool decoded = chd_read(chd, hunk, buffer.data()) == CHDERR_NONE;
         // The copy for the entry is made before the lock is taken again: the entry is pending,
         // so it is this worker's alone until it is marked ready.
@@ -222,27 +223,33 @@ std::uint32_t ChdImage::copy_ready_hunks(std::unique_lock<std::mutex>& lock, std
     // the lock, so that the workers settle their hunks meanwhile; eviction passes over the
     // marked entries until the copies are done.
     std::uint32_t served = 0;
+    bool next_pending = false;
     held_copies_.clear();
     while (served < wanted && sector + served < total_sectors_) {
         const SectorRun run = run_at(sector + served, wanted - served);
         CacheEntry* entry = cache_.find(run.hunk);
         if (entry == nullptr || !entry->ready) {
+            next_pending = entry != nullptr;
             break;
         }
         cache_.touch(*entry);
         counters.cache_hits += run.frames;
-        entry->copying = true;
+        entry->copying.store(true, std::memory_order_relaxed);
         held_copies_.push_back({entry, run, out + std::size_t{served} * kDiscSectorSize});
         served += run.frames;
     }
+    const std::uint64_t seen = settled_decodes_.load(std::memory_order_relaxed);
     lock.unlock();
     for (const HeldCopy& copy : held_copies_) {
         copy_frames(copy.entry->data.data(), copy.run.first_frame, copy.run.frames, copy.out);
+        copy.entry->copying.store(false, std::memory_order_release);
+    }
+    // The lock is taken once for the next hunk, instead of once to end the copies and again
+    // after waiting for it.
+    if (next_pending) {
+        spin_until([&] { return settled_decodes_.load(std::memory_order_relaxed) != seen; }, decode_spin_);
     }
     lock_spinning(lock, lock_spin_);
-    for (const HeldCopy& copy : held_copies_) {
-        copy.entry->copying = false;
-    }
     return served;
 }
 
@@ -250,8 +257,9 @@ bool ChdImage::decode_on_demand(std::unique_lock<std::mutex>& lock, const Sector
                                 ReadAheadCounters& counters) {
     CacheEntry& pending = cache_.insert_pending(run.hunk);
     ++counters.on_demand_decodes;
-    std::vector<std::byte> buffer = cache_.take_buffer(hunk_size_);
+    std::vector<std::byte> buffer = cache_.take_spare_buffer();
     lock.unlock();
+    buffer.resize(hunk_size_);
     const bool decoded = chd_read(main_.get(), run.hunk, buffer.data()) == CHDERR_NONE;
     if (decoded) {
         copy_frames(buffer.data(), run.first_frame, run.frames, out);

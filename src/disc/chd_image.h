@@ -83,7 +83,8 @@ private:
     };
     [[nodiscard]] SectorRun run_at(std::uint64_t sector, std::uint32_t wanted) const;
     // Under the cache lock, released while copying: copies the sectors of the ready hunks that
-    // follow one another from sector on (at most wanted sectors) and returns how many.
+    // follow one another from sector on (at most wanted sectors) and returns how many. When the
+    // hunk after them is being decoded, watches for a settled decode before taking the lock again.
     std::uint32_t copy_ready_hunks(std::unique_lock<std::mutex>& lock, std::uint64_t sector, std::uint32_t wanted,
                                    std::byte* out, ReadAheadCounters& counters);
     // Under the cache lock, released while decoding: decodes a hunk that has no entry through the

@@ -28,7 +28,7 @@ CacheEntry& HunkCache::insert_pending(std::uint32_t hunk) {
     ++size_;
     CacheEntry& entry = slots_[slot];
     entry.ready = false;
-    entry.copying = false;
+    entry.copying.store(false, std::memory_order_relaxed);
     entry.hunk_ = hunk;
     entry.last_use = ++use_clock_;
     link_newest(slot);
@@ -94,7 +94,7 @@ void HunkCache::evict_hunks() {
     for (std::uint32_t slot = oldest_; batch > 0 && slot != kNoSlot;) {
         const CacheEntry& entry = slots_[slot];
         const std::uint32_t newer = entry.newer_;
-        if (entry.ready && !entry.copying) {
+        if (entry.ready && !entry.copying.load(std::memory_order_acquire)) {
             erase(slot);
             --batch;
         }
@@ -102,13 +102,12 @@ void HunkCache::evict_hunks() {
     }
 }
 
-std::vector<std::byte> HunkCache::take_buffer(std::size_t hunk_size) {
+std::vector<std::byte> HunkCache::take_spare_buffer() {
     if (spare_buffers_.empty()) {
-        return std::vector<std::byte>(hunk_size);
+        return {};
     }
     std::vector<std::byte> buffer = std::move(spare_buffers_.back());
     spare_buffers_.pop_back();
-    buffer.resize(hunk_size);
     return buffer;
 }
 

@@ -8,6 +8,7 @@
 // (neighbouring hunks share its cache lines, as a sequential read's hunks do), and the storage
 // of evicted hunks is handed to the next decodes. Nothing is allocated per hunk once the cache
 // is full.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -19,8 +20,10 @@ struct CacheEntry {
     std::vector<std::byte> data;  // the decoded hunk once ready; empty while pending
     bool ready = false;           // false while some thread decodes the hunk
     std::uint64_t last_use = 0;   // use-clock stamp of the creation or the last hit
-    // While set, the reading thread copies out of data without the lock, so it must stay.
-    bool copying = false;
+    // While set, the reading thread copies out of data without the lock, so it must stay. Set
+    // under the lock; cleared by the reading thread without it once the copy is done (a release,
+    // which eviction's acquire pairs with, so that no storage is freed while it is read).
+    std::atomic<bool> copying = false;
 
 private:
     friend class HunkCache;
@@ -51,9 +54,10 @@ public:
     // reading thread is copying from.
     void evict_hunks();
 
-    // A hunk-sized buffer for a new entry's data: the storage of an evicted hunk when there is
-    // one, so that a steady stream of decodes reuses memory instead of allocating it.
-    std::vector<std::byte> take_buffer(std::size_t hunk_size);
+    // The storage of an evicted hunk for a new entry's data, or an empty vector when there is
+    // none, so that a steady stream of decodes reuses memory instead of allocating it. The
+    // caller sizes it once the lock is free: a fresh hunk's allocation costs page faults.
+    std::vector<std::byte> take_spare_buffer();
 
 private:
     static constexpr std::uint32_t kNoSlot = UINT32_MAX;

@@ -34,7 +34,7 @@ TEST(HunkCache, EvictionPassesOverTheEntryBeingCopied) {
     for (std::uint32_t hunk = 0; hunk < 5; ++hunk) {
         cache.insert_pending(hunk).ready = true;
     }
-    cache.find(0)->copying = true;
+    cache.find(0)->copying.store(true);
     cache.evict_hunks();  // 5 > 4: one goes, the oldest that is not being copied
     EXPECT_NE(cache.find(0), nullptr);
     EXPECT_EQ(cache.find(1), nullptr);
@@ -95,15 +95,17 @@ TEST(HunkCache, HandsTheStorageOfEvictedHunksToNewEntries) {
     cache.reset(4, 8);
     for (std::uint32_t hunk = 0; hunk < 5; ++hunk) {
         CacheEntry& entry = cache.insert_pending(hunk);
-        entry.data = cache.take_buffer(4096);
+        entry.data = cache.take_spare_buffer();
+        entry.data.resize(4096);
         entry.ready = true;
     }
     const std::byte* evicted_storage = cache.find(0)->data.data();
     cache.evict_hunks();
     ASSERT_EQ(cache.find(0), nullptr);
-    const std::vector<std::byte> reused = cache.take_buffer(4096);
+    const std::vector<std::byte> reused = cache.take_spare_buffer();
     EXPECT_EQ(reused.data(), evicted_storage);
     EXPECT_EQ(reused.size(), 4096u);
+    EXPECT_TRUE(cache.take_spare_buffer().empty());  // only one hunk was evicted
 }
 
 }  // namespace
