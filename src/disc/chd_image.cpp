@@ -58,7 +58,7 @@ bool ChdImage::open(const std::string& path, bool with_read_ahead) {
     sectors_per_hunk_ = hunk_size_ / frame_size_;
     total_sectors_ = static_cast<std::uint32_t>(header.logicalbytes / frame_size_);
     total_hunks_ = header.hunkcount;
-    cache_.reset(std::max(kMinimumCacheEntries, kCacheBudget / hunk_size_), total_hunks_);
+    cache_.reset(std::max(kMinimumCacheEntries, kCacheBudget / hunk_size_), total_hunks_, hunk_size_);
     if (with_read_ahead) {
         start_workers(path);
     }
@@ -133,30 +133,30 @@ void ChdImage::worker_loop(chd_file* chd) {
             continue;
         }
         CacheEntry& pending = cache_.insert_pending(hunk);
-        std::vector<std::byte> data = cache_.take_spare_buffer();
+        std::byte* const data = cache_.take_buffer();
         lock.unlock();
         wake_waiters();
-        data.resize(hunk_size_);
         const bool decoded = chd_read(chd, hunk, buffer.data()) == CHDERR_NONE;
         // The copy for the entry is made before the lock is taken again: the entry is pending,
         // so it is this worker's alone until it is marked ready.
         if (decoded) {
-            std::memcpy(data.data(), buffer.data(), buffer.size());
+            std::memcpy(data, buffer.data(), buffer.size());
         }
         lock_spinning(lock, lock_spin_);
         // A failed hunk is left to an on-demand decode by the reader, which reports the failure.
-        settle_decode(hunk, pending, decoded, std::move(data));
+        settle_decode(hunk, pending, decoded, data);
         wake_owed = true;
     }
 }
 
-void ChdImage::settle_decode(std::uint32_t hunk, CacheEntry& pending, bool decoded, std::vector<std::byte> data) {
+void ChdImage::settle_decode(std::uint32_t hunk, CacheEntry& pending, bool decoded, std::byte* data) {
     // Only the thread that made a pending entry removes it, and eviction passes over it, so the
     // entry is still there.
     if (decoded) {
-        pending.data = std::move(data);
+        pending.data = data;
         pending.ready = true;
     } else {
+        cache_.give_back_buffer(data);
         cache_.remove(hunk);  // absent again: the next reader of it decodes it anew
     }
     cache_.evict_hunks();
@@ -241,7 +241,7 @@ std::uint32_t ChdImage::copy_ready_hunks(std::unique_lock<std::mutex>& lock, std
     const std::uint64_t seen = settled_decodes_.load(std::memory_order_relaxed);
     lock.unlock();
     for (const HeldCopy& copy : held_copies_) {
-        copy_frames(copy.entry->data.data(), copy.run.first_frame, copy.run.frames, copy.out);
+        copy_frames(copy.entry->data, copy.run.first_frame, copy.run.frames, copy.out);
         copy.entry->copying.store(false, std::memory_order_release);
     }
     // The lock is taken once for the next hunk, instead of once to end the copies and again
@@ -257,16 +257,15 @@ bool ChdImage::decode_on_demand(std::unique_lock<std::mutex>& lock, const Sector
                                 ReadAheadCounters& counters) {
     CacheEntry& pending = cache_.insert_pending(run.hunk);
     ++counters.on_demand_decodes;
-    std::vector<std::byte> buffer = cache_.take_spare_buffer();
+    std::byte* const buffer = cache_.take_buffer();
     lock.unlock();
-    buffer.resize(hunk_size_);
-    const bool decoded = chd_read(main_.get(), run.hunk, buffer.data()) == CHDERR_NONE;
+    const bool decoded = chd_read(main_.get(), run.hunk, buffer) == CHDERR_NONE;
     if (decoded) {
-        copy_frames(buffer.data(), run.first_frame, run.frames, out);
+        copy_frames(buffer, run.first_frame, run.frames, out);
         counters.cache_hits += run.frames - 1;  // the sectors after the first find the hunk ready
     }
     lock_spinning(lock, lock_spin_);
-    settle_decode(run.hunk, pending, decoded, std::move(buffer));
+    settle_decode(run.hunk, pending, decoded, buffer);
     cache_changed_.notify_all();
     return decoded;
 }

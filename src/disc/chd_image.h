@@ -69,7 +69,7 @@ private:
     void worker_loop(chd_file* chd);
     // Under the cache lock: the pending entry of a decoded hunk becomes ready with data, or is
     // removed when the decode failed; then eviction. The caller wakes every waiter.
-    void settle_decode(std::uint32_t hunk, CacheEntry& pending, bool decoded, std::vector<std::byte> data);
+    void settle_decode(std::uint32_t hunk, CacheEntry& pending, bool decoded, std::byte* data);
     // Under the cache lock, while a worker decodes a hunk the reading thread needs: returns once
     // some decode has settled since, or on a spurious wake-up.
     void wait_for_a_decode(std::unique_lock<std::mutex>& lock);

@@ -4,10 +4,11 @@
 
 namespace vorn {
 
-void HunkCache::reset(std::uint64_t capacity, std::uint32_t hunk_count) {
+void HunkCache::reset(std::uint64_t capacity, std::uint32_t hunk_count, std::size_t hunk_size) {
     clear();
     capacity_ = capacity;
     slot_of_hunk_.assign(hunk_count, kNoSlot);
+    storage_.reset(hunk_size);
 }
 
 CacheEntry* HunkCache::find(std::uint32_t hunk) {
@@ -62,9 +63,9 @@ void HunkCache::erase(std::uint32_t slot) {
     CacheEntry& entry = slots_[slot];
     slot_of_hunk_[entry.hunk_] = kNoSlot;
     unlink(slot);
-    if (!entry.data.empty()) {
-        spare_buffers_.push_back(std::move(entry.data));
-        entry.data = {};
+    if (entry.data != nullptr) {
+        storage_.give_back(entry.data);
+        entry.data = nullptr;
     }
     entry.ready = false;
     free_slots_.push_back(slot);
@@ -81,7 +82,7 @@ void HunkCache::clear() {
     slots_.clear();
     free_slots_.clear();
     slot_of_hunk_.clear();
-    spare_buffers_.clear();
+    storage_.clear();
     oldest_ = newest_ = kNoSlot;
     size_ = 0;
 }
@@ -100,15 +101,6 @@ void HunkCache::evict_hunks() {
         }
         slot = newer;
     }
-}
-
-std::vector<std::byte> HunkCache::take_spare_buffer() {
-    if (spare_buffers_.empty()) {
-        return {};
-    }
-    std::vector<std::byte> buffer = std::move(spare_buffers_.back());
-    spare_buffers_.pop_back();
-    return buffer;
 }
 
 }  // namespace vorn

@@ -6,9 +6,10 @@
 // hunk by three threads, so the layout keeps the memory each step touches small: entries live
 // in reused slots linked in order of use, an array indexed by hunk number gives each hunk's slot
 // (neighbouring hunks share its cache lines, as a sequential read's hunks do), and the storage
-// of evicted hunks is handed to the next decodes. Nothing is allocated per hunk once the cache
-// is full.
+// of evicted hunks is handed to the next decodes (hunk_storage.h). Nothing is allocated per hunk.
 #include <atomic>
+#include "disc/hunk_storage.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -17,9 +18,9 @@
 namespace vorn {
 
 struct CacheEntry {
-    std::vector<std::byte> data;  // the decoded hunk once ready; empty while pending
-    bool ready = false;           // false while some thread decodes the hunk
-    std::uint64_t last_use = 0;   // use-clock stamp of the creation or the last hit
+    std::byte* data = nullptr;   // the decoded hunk (hunk-size bytes of the cache's storage) once ready
+    bool ready = false;          // false while some thread decodes the hunk
+    std::uint64_t last_use = 0;  // use-clock stamp of the creation or the last hit
     // While set, the reading thread copies out of data without the lock, so it must stay. Set
     // under the lock; cleared by the reading thread without it once the copy is done (a release,
     // which eviction's acquire pairs with, so that no storage is freed while it is read).
@@ -34,9 +35,9 @@ private:
 
 class HunkCache {
 public:
-    // Empties the cache and sizes it for an image of hunk_count hunks; capacity is the number of
-    // entries above which evict_hunks removes some.
-    void reset(std::uint64_t capacity, std::uint32_t hunk_count);
+    // Empties the cache and sizes it for an image of hunk_count hunks of hunk_size bytes;
+    // capacity is the number of entries above which evict_hunks removes some.
+    void reset(std::uint64_t capacity, std::uint32_t hunk_count, std::size_t hunk_size);
 
     // The entry of a hunk, ready or pending, or null. Entries do not move while they exist.
     CacheEntry* find(std::uint32_t hunk);
@@ -54,10 +55,11 @@ public:
     // reading thread is copying from.
     void evict_hunks();
 
-    // The storage of an evicted hunk for a new entry's data, or an empty vector when there is
-    // none, so that a steady stream of decodes reuses memory instead of allocating it. The
-    // caller sizes it once the lock is free: a fresh hunk's allocation costs page faults.
-    std::vector<std::byte> take_spare_buffer();
+    // A hunk-sized buffer for a new entry's data, from the storage of evicted hunks when there
+    // is some; an entry that takes it as data hands it back when it goes. Valid until clear().
+    std::byte* take_buffer() { return storage_.take(); }
+    // For a buffer that no entry took (its decode failed).
+    void give_back_buffer(std::byte* buffer) { storage_.give_back(buffer); }
 
 private:
     static constexpr std::uint32_t kNoSlot = UINT32_MAX;
@@ -74,7 +76,7 @@ private:
     std::uint32_t oldest_ = kNoSlot;  // ends of the order of use; stamps only grow, so this
     std::uint32_t newest_ = kNoSlot;  // is also the order of last_use
     std::size_t size_ = 0;
-    std::vector<std::vector<std::byte>> spare_buffers_;  // storage of evicted hunks
+    HunkStorage storage_;
     std::uint64_t capacity_ = 0;
     std::uint64_t use_clock_ = 0;
 };

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <random>
 
@@ -11,7 +13,7 @@ namespace {
 
 TEST(HunkCache, EvictsTheLeastRecentlyUsedQuarterAndNeverAPendingHunk) {
     HunkCache cache;
-    cache.reset(8, 128);
+    cache.reset(8, 128, 4096);
     cache.insert_pending(100);  // oldest of all, but still being decoded
     for (std::uint32_t hunk = 0; hunk < 8; ++hunk) {
         cache.insert_pending(hunk).ready = true;
@@ -30,7 +32,7 @@ TEST(HunkCache, EvictsTheLeastRecentlyUsedQuarterAndNeverAPendingHunk) {
 
 TEST(HunkCache, EvictionPassesOverTheEntryBeingCopied) {
     HunkCache cache;
-    cache.reset(4, 8);
+    cache.reset(4, 8, 4096);
     for (std::uint32_t hunk = 0; hunk < 5; ++hunk) {
         cache.insert_pending(hunk).ready = true;
     }
@@ -45,7 +47,7 @@ TEST(HunkCache, EvictionPassesOverTheEntryBeingCopied) {
 // and eviction takes exactly the oldest stamps.
 TEST(HunkCache, AgreesWithAPlainMapOverManyChanges) {
     HunkCache cache;
-    cache.reset(64, 512);
+    cache.reset(64, 512, 4096);
     std::map<std::uint32_t, std::uint64_t> model;  // hunk -> last use stamp
     std::uint64_t clock = 0;
     std::mt19937 random(7);
@@ -82,7 +84,7 @@ TEST(HunkCache, AgreesWithAPlainMapOverManyChanges) {
 
 TEST(HunkCache, EntriesStayWhereTheyAreWhileTheCacheGrows) {
     HunkCache cache;
-    cache.reset(1000, 5000);
+    cache.reset(1000, 5000, 4096);
     CacheEntry& first = cache.insert_pending(0);
     for (std::uint32_t hunk = 1; hunk < 5000; ++hunk) {
         cache.insert_pending(hunk);
@@ -92,20 +94,39 @@ TEST(HunkCache, EntriesStayWhereTheyAreWhileTheCacheGrows) {
 
 TEST(HunkCache, HandsTheStorageOfEvictedHunksToNewEntries) {
     HunkCache cache;
-    cache.reset(4, 8);
+    cache.reset(4, 8, 4096);
     for (std::uint32_t hunk = 0; hunk < 5; ++hunk) {
         CacheEntry& entry = cache.insert_pending(hunk);
-        entry.data = cache.take_spare_buffer();
-        entry.data.resize(4096);
+        entry.data = cache.take_buffer();
         entry.ready = true;
     }
-    const std::byte* evicted_storage = cache.find(0)->data.data();
+    const std::byte* evicted_storage = cache.find(0)->data;
     cache.evict_hunks();
     ASSERT_EQ(cache.find(0), nullptr);
-    const std::vector<std::byte> reused = cache.take_spare_buffer();
-    EXPECT_EQ(reused.data(), evicted_storage);
-    EXPECT_EQ(reused.size(), 4096u);
-    EXPECT_TRUE(cache.take_spare_buffer().empty());  // only one hunk was evicted
+    EXPECT_EQ(cache.take_buffer(), evicted_storage);
+}
+
+// Buffers come out of shared blocks: across several blocks, and with buffers given back and
+// taken again, no two buffers in use overlap.
+TEST(HunkStorage, BuffersInUseNeverOverlap) {
+    constexpr std::size_t kHunkSize = 19584;  // a CD hunk: 53 of them to a 1 MiB block
+    HunkStorage storage;
+    storage.reset(kHunkSize);
+    std::vector<std::byte*> in_use;
+    for (int i = 0; i < 200; ++i) {
+        in_use.push_back(storage.take());
+    }
+    for (int i = 0; i < 200; i += 3) {
+        storage.give_back(in_use[static_cast<std::size_t>(i)]);
+        in_use[static_cast<std::size_t>(i)] = storage.take();
+    }
+    for (std::size_t i = 0; i < in_use.size(); ++i) {
+        std::memset(in_use[i], static_cast<int>(i), kHunkSize);
+    }
+    for (std::size_t i = 0; i < in_use.size(); ++i) {
+        const auto filled = [&](std::byte b) { return b == static_cast<std::byte>(i); };
+        EXPECT_TRUE(std::all_of(in_use[i], in_use[i] + kHunkSize, filled)) << "buffer " << i;
+    }
 }
 
 }  // namespace
