@@ -1,7 +1,5 @@
 #include "disc/hunk_cache.h"
 
-#include <utility>
-
 namespace vorn {
 
 void HunkCache::reset(std::uint64_t capacity, std::uint32_t hunk_count, std::size_t hunk_size) {

@@ -14,8 +14,8 @@ public:
     // Releases every buffer and hands out buffers of hunk_size bytes from now on.
     void reset(std::size_t hunk_size);
     void clear();
-    // A buffer of hunk_size bytes, valid until it is given back or the storage is reset. Its
-    // bytes are whatever it last held.
+    // A buffer of hunk_size bytes, valid until it is given back or the storage is reset or
+    // cleared. Its bytes are whatever it last held.
     std::byte* take();
     void give_back(std::byte* buffer);
 
