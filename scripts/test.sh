@@ -38,8 +38,9 @@ for preset in "${presets[@]}"; do
     { build tsan && ctest --preset tsan -j "$jobs" -L tsan --no-tests=ignore; } || status=1
   elif [ "$preset" = windows ]; then
     # One Wine server for the whole run instead of one per test program. Its service processes
-    # start here, outside ctest, so they never hold a test's output pipe open.
-    WINEPREFIX="$root/build/wine" /usr/lib/wine/wineserver -p
+    # start here, outside ctest, so they never hold a test's output pipe open. A server that
+    # already runs for the prefix (a Wine test started by hand) serves as well.
+    WINEPREFIX="$root/build/wine" /usr/lib/wine/wineserver -p || true
     scripts/wine-run.sh wineboot </dev/null >/dev/null 2>&1
     run_preset windows || status=1
     WINEPREFIX="$root/build/wine" /usr/lib/wine/wineserver -k || true
