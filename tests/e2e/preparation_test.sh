@@ -47,6 +47,8 @@ pkg="$work/first"
 make_package "$pkg"
 run "$pkg" "$work/out" "$work/err" -- --sample-exit 7 --fullscreen
 check "first start ends with the game's exit code" [ "$code" -eq 7 ]
+# Every later check builds on this start, so when it fails its own words go into the log.
+[ "$code" -eq 7 ] || { echo "first start: exit code $code, error output:" >&2; sed 's/^/  /' "$work/err" >&2; }
 # (The game writes its lines in the system's text mode, CR LF on Windows.)
 game_said() { tr -d '\r' <"$work/out" | grep -qxF "$1"; }
 check "the game got the data folder first" game_said "data folder: $(native_path "$pkg")"
