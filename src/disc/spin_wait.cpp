@@ -1,6 +1,6 @@
 #include "disc/spin_wait.h"
 
-#include <thread>
+#include "platform/process_info.h"
 
 #if defined(__x86_64__) || defined(_M_X64) || defined(__i386__)
 #include <immintrin.h>
@@ -9,7 +9,9 @@
 namespace vorn {
 
 bool spinning_pays() {
-    static const bool pays = std::thread::hardware_concurrency() >= 4;
+    // The processors the process may use, not those of the machine: with fewer than four, a
+    // spinning thread takes the time a worker needs.
+    static const bool pays = usable_processor_count() >= 4;
     return pays;
 }
 

@@ -8,8 +8,8 @@
 
 namespace vorn {
 
-// Whether the machine has a processor for the reading thread, for each of its two read-ahead
-// workers, and one to spare.
+// Whether the process may run on a processor for the reading thread, one for each of its two
+// read-ahead workers, and one to spare.
 bool spinning_pays();
 
 // Tells the processor that this thread is spinning, so that it spares the other threads of its

@@ -1,5 +1,7 @@
 #include "platform/process_info.h"
 
+#include <sched.h>
+
 #include <system_error>
 
 namespace vorn {
@@ -16,6 +18,15 @@ std::vector<std::string> command_line_arguments(int argc, char** argv) {
         arguments.emplace_back(argv[i]);
     }
     return arguments;
+}
+
+unsigned usable_processor_count() {
+    cpu_set_t processors;
+    CPU_ZERO(&processors);
+    if (sched_getaffinity(0, sizeof processors, &processors) != 0) {
+        return 0;
+    }
+    return static_cast<unsigned>(CPU_COUNT(&processors));
 }
 
 }  // namespace vorn

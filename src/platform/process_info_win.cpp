@@ -5,6 +5,8 @@
 
 #include <shellapi.h>
 
+#include <bit>
+#include <cstdint>
 #include <memory>
 
 namespace vorn {
@@ -32,6 +34,17 @@ std::vector<std::string> command_line_arguments(int, char**) {
         arguments.push_back(win::narrow(split[i]));
     }
     return arguments;
+}
+
+unsigned usable_processor_count() {
+    // The mask covers the process's processor group, which holds all of a machine's processors
+    // up to 64 of them.
+    DWORD_PTR process_mask = 0;
+    DWORD_PTR system_mask = 0;
+    if (!GetProcessAffinityMask(GetCurrentProcess(), &process_mask, &system_mask)) {
+        return 0;
+    }
+    return static_cast<unsigned>(std::popcount(static_cast<std::uint64_t>(process_mask)));
 }
 
 }  // namespace vorn
