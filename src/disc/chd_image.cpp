@@ -163,13 +163,17 @@ void ChdImage::settle_decode(std::uint32_t hunk, CacheEntry& pending, bool decod
     settled_decodes_.store(settled_decodes_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
+void ChdImage::spin_for_a_settle(std::uint64_t seen) const {
+    spin_until([&] { return settled_decodes_.load(std::memory_order_relaxed) != seen; }, decode_spin_);
+}
+
 void ChdImage::wait_for_a_decode(std::unique_lock<std::mutex>& lock) {
     // Decodes settle under the lock, so a count unchanged under the lock means that the wake-up
     // of the next settle is still to come.
     const std::uint64_t seen = settled_decodes_.load(std::memory_order_relaxed);
     if (decode_spin_ > std::chrono::nanoseconds::zero()) {
         lock.unlock();
-        spin_until([&] { return settled_decodes_.load(std::memory_order_relaxed) != seen; }, decode_spin_);
+        spin_for_a_settle(seen);
         lock_spinning(lock, lock_spin_);
     }
     if (settled_decodes_.load(std::memory_order_relaxed) == seen) {
@@ -247,7 +251,7 @@ std::uint32_t ChdImage::copy_ready_hunks(std::unique_lock<std::mutex>& lock, std
     // The lock is taken once for the next hunk, instead of once to end the copies and again
     // after waiting for it.
     if (next_pending) {
-        spin_until([&] { return settled_decodes_.load(std::memory_order_relaxed) != seen; }, decode_spin_);
+        spin_for_a_settle(seen);
     }
     lock_spinning(lock, lock_spin_);
     return served;

@@ -73,6 +73,9 @@ private:
     // Under the cache lock, while a worker decodes a hunk the reading thread needs: returns once
     // some decode has settled since, or on a spurious wake-up.
     void wait_for_a_decode(std::unique_lock<std::mutex>& lock);
+    // Without the cache lock: spins until the count of settled decodes is no longer seen, for up
+    // to the decode spin.
+    void spin_for_a_settle(std::uint64_t seen) const;
     void schedule_read_ahead(std::uint32_t first_sector, std::uint32_t count);
     // The sectors from sector on that lie in its hunk, at most wanted of them and none past the
     // image's end.
