@@ -2,6 +2,7 @@
 
 #include "disc/disc_reader.h"
 #include "disc/frame_layout.h"
+#include "disc/streaming_copy.h"
 
 #include <algorithm>
 #include <cstring>
@@ -138,9 +139,10 @@ void ChdImage::worker_loop(chd_file* chd) {
         wake_waiters();
         const bool decoded = chd_read(chd, hunk, buffer.data()) == CHDERR_NONE;
         // The copy for the entry is made before the lock is taken again: the entry is pending,
-        // so it is this worker's alone until it is marked ready.
+        // so it is this worker's alone until it is marked ready. The reading thread, not this
+        // one, reads it next.
         if (decoded) {
-            std::memcpy(data, buffer.data(), buffer.size());
+            copy_streaming(data, buffer.data(), buffer.size());
         }
         lock_spinning(lock, lock_spin_);
         // A failed hunk is left to an on-demand decode by the reader, which reports the failure.
