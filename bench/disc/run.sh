@@ -6,7 +6,7 @@
 # nothing else, on one thread and on two. Every run writes into a tmpfs folder, so that the
 # disk's speed takes no part (BENCH_OUT=<folder> writes there instead; the extraction
 # flushes each file to the disk, cat and chdman do not); the images come from the page cache.
-#   bash bench/disc/run.sh            (BENCH_RUNS=3 runs each, the median counts)
+#   bash bench/disc/run.sh            (BENCH_RUNS=5 runs each, the median counts)
 # The disc and its CHDs are made once under build/bench/disc (several minutes the first time).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -22,7 +22,7 @@ decode_bench="$root/$build/bench/disc/hunk_decode_bench"
 
 chdman="$root/build/npm/node_modules/.bin/chdman"
 images="$root/build/bench/disc"
-runs=${BENCH_RUNS:-3}
+runs=${BENCH_RUNS:-5}
 out=$(mktemp -d "${BENCH_OUT:-/dev/shm}/vorn-disc-bench.XXXXXX")
 trap 'rm -rf "$out"' EXIT
 
@@ -39,13 +39,35 @@ time_of() { # command...
   done | median
 }
 
-# Median seconds of our extraction, and its largest peak resident memory in KiB.
-extraction() { # image [env assignments...]
-  local image=$1 i line seconds=() peak=0
+# One extraction: "<seconds> <peak resident KiB>".
+extract_once() { # image [env assignments...]
+  local image=$1
   shift
+  rm -rf "${out:?}"/*
+  env "$@" "$bench" "$image" "$out/extract"
+}
+
+# Median seconds of our extraction with the read-ahead workers and without them, and the largest
+# peak resident memory of each: "<with> <with peak> <without> <without peak>". The two alternate,
+# so that the machine's drift over the runs falls on both alike.
+extraction_pair() { # image
+  local i line with=() without=() with_peak=0 without_peak=0
   for ((i = 0; i < runs; i++)); do
-    rm -rf "${out:?}"/*
-    line=$(env "$@" "$bench" "$image" "$out/extract")
+    line=$(extract_once "$1")
+    with+=("${line% *}")
+    [ "${line#* }" -gt "$with_peak" ] && with_peak=${line#* }
+    line=$(extract_once "$1" VORN_CHD_NOPREFETCH=)
+    without+=("${line% *}")
+    [ "${line#* }" -gt "$without_peak" ] && without_peak=${line#* }
+  done
+  echo "$(printf '%s\n' "${with[@]}" | median) $with_peak $(printf '%s\n' "${without[@]}" | median) $without_peak"
+}
+
+# Median seconds of the extraction of the ISO, and its largest peak resident memory in KiB.
+iso_extraction() {
+  local i line seconds=() peak=0
+  for ((i = 0; i < runs; i++)); do
+    line=$(extract_once "$images/disc.iso")
     seconds+=("${line% *}")
     [ "${line#* }" -gt "$peak" ] && peak=${line#* }
   done
@@ -73,7 +95,7 @@ report() { # image run seconds [peak KiB]
   printf '%-16s %-22s %10.2f %10s\n' "$1" "$2" "$3" "${4:+$(($4 / 1024))}"
 }
 
-read -r iso_time iso_peak < <(extraction "$images/disc.iso")
+read -r iso_time iso_peak < <(iso_extraction)
 cat_time=$(time_of cat_iso)
 report disc.iso "extraction" "$iso_time" "$iso_peak"
 report disc.iso "cat" "$cat_time"
@@ -81,8 +103,7 @@ ratios=("disc.iso: extraction is $(awk -v a="$cat_time" -v b="$iso_time" 'BEGIN 
 
 for name in dvd-default dvd-zstd; do
   image="$images/$name.chd"
-  read -r with_time with_peak < <(extraction "$image")
-  read -r without_time without_peak < <(extraction "$image" VORN_CHD_NOPREFETCH=)
+  read -r with_time with_peak without_time without_peak < <(extraction_pair "$image")
   chdman_time=$(time_of chdman_extract "$image")
   read -r one_thread two_threads < <(decoding_alone "$image")
   report "$name.chd" "extraction, workers" "$with_time" "$with_peak"
