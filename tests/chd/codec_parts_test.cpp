@@ -15,10 +15,9 @@
 namespace vorn::chd {
 namespace {
 
-std::uint16_t crc16_bit_by_bit(const std::vector<std::uint8_t>& data) {
-    unsigned crc = 0xFFFF;
-    for (const std::uint8_t byte : data) {
-        crc ^= unsigned{byte} << 8;
+std::uint16_t crc16_bit_by_bit(const std::uint8_t* data, std::size_t size, unsigned crc = 0xFFFF) {
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= unsigned{data[i]} << 8;
         for (int bit = 0; bit < 8; ++bit) {
             crc = (crc & 0x8000u) != 0 ? ((crc << 1) ^ 0x1021u) & 0xFFFFu : (crc << 1) & 0xFFFFu;
         }
@@ -30,9 +29,24 @@ TEST(ChdCrc16, MatchesTheCatalogueAndABitwiseCrc) {
     const std::string check = "123456789";
     EXPECT_EQ(crc16(reinterpret_cast<const std::uint8_t*>(check.data()), check.size()), 0x29B1);
     std::vector<std::uint8_t> data;
-    for (unsigned i = 0; i < 1000; ++i) {
-        data.push_back(static_cast<std::uint8_t>(i * 7 + (i >> 3)));
-        EXPECT_EQ(crc16(data.data(), data.size()), crc16_bit_by_bit(data)) << "length " << data.size();
+    for (unsigned i = 0; i < 20000; ++i) {
+        data.push_back(static_cast<std::uint8_t>(i * 7 + (i >> 3) + (i >> 11)));
+    }
+    // Every length up to a few of the long path's 64-byte steps, then hunk sizes, each from
+    // several alignments and continuing from several registers (a CRC over pieces).
+    std::vector<std::size_t> sizes;
+    for (std::size_t size = 0; size <= 300; ++size) {
+        sizes.push_back(size);
+    }
+    sizes.insert(sizes.end(), {1000, 2048, 2352, 4096, 4097, 19584});
+    for (const std::size_t size : sizes) {
+        for (const std::size_t offset : {0, 1, 7, 15}) {
+            for (const unsigned start : {0xFFFFu, 0x0000u, 0x8001u, 0x1234u}) {
+                const auto expected = crc16_bit_by_bit(data.data() + offset, size, start);
+                ASSERT_EQ(crc16(data.data() + offset, size, static_cast<std::uint16_t>(start)), expected)
+                    << "length " << size << ", offset " << offset << ", from " << start;
+            }
+        }
     }
 }
 
