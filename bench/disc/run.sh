@@ -115,6 +115,9 @@ for name in dvd-default dvd-zstd; do
   # The two workers do nearly all the decoding of a sequential read, so two threads that only
   # decode show roughly the most they can reach (measured at another moment, so not exactly).
   ratios+=("$name.chd: for scale, two threads that only decode are $(awk -v a="$without_time" -v b="$two_threads" 'BEGIN { printf "%.2f", a / b }')x the speed of the extraction without workers")
+  # The reading thread writes what it reads, so where hunks decode faster than it writes (stored
+  # ones, for instance), writing sets the pace; cat shows what writing the disc alone costs.
+  ratios+=("$name.chd: for scale, the extraction with workers is $(awk -v a="$cat_time" -v b="$with_time" 'BEGIN { printf "%.2f", a / b }')x the speed of cat of the ISO")
 done
 printf '%s\n' "${ratios[@]}"
 echo "peak resident memory goal: below 128 MiB"
