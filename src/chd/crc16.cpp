@@ -12,6 +12,11 @@ namespace {
 
 constexpr unsigned kPolynomial = 0x1021;  // x^16 + x^12 + x^5 + 1, without its x^16
 
+// A 16-bit remainder times x, modulo the polynomial: one bit's step of the CRC register.
+constexpr unsigned times_x(unsigned remainder) {
+    return (remainder & 0x8000u) != 0 ? ((remainder << 1) ^ kPolynomial) & 0xFFFFu : remainder << 1;
+}
+
 // tables[k][x]: the CRC register contribution of byte x followed by k zero bytes. With them eight
 // bytes are folded in per step instead of one.
 using CrcTables = std::array<std::array<std::uint16_t, 256>, 8>;
@@ -21,7 +26,7 @@ constexpr CrcTables make_tables() {
     for (unsigned x = 0; x < 256; ++x) {
         unsigned crc = x << 8;
         for (int bit = 0; bit < 8; ++bit) {
-            crc = (crc & 0x8000u) != 0 ? (crc << 1) ^ kPolynomial : crc << 1;
+            crc = times_x(crc);
         }
         tables[0][x] = static_cast<std::uint16_t>(crc);
     }
@@ -61,7 +66,7 @@ std::uint16_t crc16_by_tables(const std::uint8_t* data, std::size_t size, std::u
 constexpr unsigned x_power_mod(unsigned n) {
     unsigned remainder = 1;
     for (unsigned i = 0; i < n; ++i) {
-        remainder = (remainder & 0x8000u) != 0 ? ((remainder << 1) ^ kPolynomial) & 0xFFFFu : remainder << 1;
+        remainder = times_x(remainder);
     }
     return remainder;
 }
