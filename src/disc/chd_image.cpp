@@ -20,7 +20,7 @@ constexpr std::uint64_t kMinimumReadAheadHunks = 8;
 // The lock is held for about a microsecond, and for a fraction of a millisecond while a quarter of
 // the cache is evicted: the spin covers the first, and sleeps through the second.
 constexpr std::chrono::microseconds kLockSpin{20};
-// A 4 KiB DVD hunk decodes in 3 to 80 microseconds, so a reader waiting for a worker's hunk
+// A 4 KiB DVD hunk decodes in 2 to 80 microseconds, so a reader waiting for a worker's hunk
 // mostly sees it settle within the spin; a CD's 19 KiB hunks may take several times that, and
 // then it sleeps.
 constexpr std::chrono::microseconds kDecodeSpin{100};
