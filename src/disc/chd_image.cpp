@@ -166,17 +166,13 @@ void ChdImage::settle_decode(std::uint32_t hunk, CacheEntry& pending, bool decod
     settled_decodes_.store(settled_decodes_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
-void ChdImage::spin_for_a_settle(std::uint64_t seen) const {
-    spin_until([&] { return settled_decodes_.load(std::memory_order_relaxed) != seen; }, decode_spin_);
-}
-
 void ChdImage::wait_for_a_decode(std::unique_lock<std::mutex>& lock) {
     // Decodes settle under the lock, so a count unchanged under the lock means that the wake-up
     // of the next settle is still to come.
     const std::uint64_t seen = settled_decodes_.load(std::memory_order_relaxed);
     if (decode_spin_ > std::chrono::nanoseconds::zero()) {
         lock.unlock();
-        spin_for_a_settle(seen);
+        spin_until([&] { return settled_decodes_.load(std::memory_order_relaxed) != seen; }, decode_spin_);
         lock_spinning(lock, lock_spin_);
     }
     if (settled_decodes_.load(std::memory_order_relaxed) == seen) {
@@ -230,13 +226,11 @@ std::uint32_t ChdImage::copy_ready_hunks(std::unique_lock<std::mutex>& lock, std
     // the lock, so that the workers settle their hunks meanwhile; eviction passes over the
     // marked entries until the copies are done.
     std::uint32_t served = 0;
-    bool next_pending = false;
     held_copies_.clear();
     while (served < wanted && sector + served < total_sectors_) {
         const SectorRun run = run_at(sector + served, wanted - served);
         CacheEntry* entry = cache_.find(run.hunk);
         if (entry == nullptr || !entry->ready) {
-            next_pending = entry != nullptr;
             break;
         }
         cache_.touch(*entry);
@@ -245,16 +239,10 @@ std::uint32_t ChdImage::copy_ready_hunks(std::unique_lock<std::mutex>& lock, std
         held_copies_.push_back({entry, run, out + std::size_t{served} * kDiscSectorSize});
         served += run.frames;
     }
-    const std::uint64_t seen = settled_decodes_.load(std::memory_order_relaxed);
     lock.unlock();
     for (const HeldCopy& copy : held_copies_) {
         copy_frames(copy.entry->data, copy.run.first_frame, copy.run.frames, copy.out);
         copy.entry->copying.store(false, std::memory_order_release);
-    }
-    // The lock is taken once for the next hunk, instead of once to end the copies and again
-    // after waiting for it.
-    if (next_pending) {
-        spin_for_a_settle(seen);
     }
     lock_spinning(lock, lock_spin_);
     return served;
@@ -267,7 +255,7 @@ bool ChdImage::decode_on_demand(std::unique_lock<std::mutex>& lock, const Sector
     std::byte* const buffer = cache_.take_buffer();
     lock.unlock();
     const bool decoded = chd_read(main_.get(), run.hunk, buffer) == CHDERR_NONE;
-    if (decoded) {
+    if (decoded && out != nullptr) {
         copy_frames(buffer, run.first_frame, run.frames, out);
         counters.cache_hits += run.frames - 1;  // the sectors after the first find the hunk ready
     }
@@ -275,6 +263,19 @@ bool ChdImage::decode_on_demand(std::unique_lock<std::mutex>& lock, const Sector
     settle_decode(run.hunk, pending, decoded, buffer);
     cache_changed_.notify_all();
     return decoded;
+}
+
+bool ChdImage::decode_a_later_hunk(std::unique_lock<std::mutex>& lock, LaterHunks& later, ReadAheadCounters& counters) {
+    for (; later.next <= later.last; ++later.next) {
+        if (cache_.find(static_cast<std::uint32_t>(later.next)) == nullptr) {
+            // A failure is not reported here: the hunk is absent again, and the read reports it
+            // when it gets there and the hunk fails once more, exactly as without this decode.
+            const SectorRun whole_hunk{static_cast<std::uint32_t>(later.next++), 0, 0};
+            decode_on_demand(lock, whole_hunk, nullptr, counters);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool ChdImage::read_sectors(std::uint32_t first_sector, std::uint32_t count, std::byte* out,
@@ -285,6 +286,8 @@ bool ChdImage::read_sectors(std::uint32_t first_sector, std::uint32_t count, std
     if (count > 0 && workers_[0].joinable()) {
         schedule_read_ahead(first_sector, count);
     }
+    const std::uint64_t end_sector = std::min<std::uint64_t>(std::uint64_t{first_sector} + count, total_sectors_);
+    LaterHunks later{.next = 0, .last = end_sector == 0 ? 0 : (end_sector - 1) / sectors_per_hunk_};
     std::unique_lock lock(cache_lock_, std::defer_lock);
     lock_spinning(lock, lock_spin_);
     for (std::uint32_t i = 0; i < count;) {
@@ -303,7 +306,13 @@ bool ChdImage::read_sectors(std::uint32_t first_sector, std::uint32_t count, std
         } else if (entry->ready) {
             i += copy_ready_hunks(lock, sector, count - i, destination, counters);
         } else {
-            wait_for_a_decode(lock);  // a worker is decoding it
+            // A worker is decoding it. The workers take the queue's hunks in order, each time
+            // just ahead of the reader, so the reader would spend every such wait idle: it
+            // decodes a later hunk of this read that no thread has taken instead, if one is left.
+            later.next = std::max<std::uint64_t>(later.next, run.hunk + 1);
+            if (!decode_a_later_hunk(lock, later, counters)) {
+                wait_for_a_decode(lock);
+            }
         }
     }
     return true;

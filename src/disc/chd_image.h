@@ -73,9 +73,6 @@ private:
     // Under the cache lock, while a worker decodes a hunk the reading thread needs: returns once
     // some decode has settled since, or on a spurious wake-up.
     void wait_for_a_decode(std::unique_lock<std::mutex>& lock);
-    // Without the cache lock: spins until the count of settled decodes is no longer seen, for up
-    // to the decode spin.
-    void spin_for_a_settle(std::uint64_t seen) const;
     void schedule_read_ahead(std::uint32_t first_sector, std::uint32_t count);
     // The sectors from sector on that lie in its hunk, at most wanted of them and none past the
     // image's end.
@@ -86,14 +83,23 @@ private:
     };
     [[nodiscard]] SectorRun run_at(std::uint64_t sector, std::uint32_t wanted) const;
     // Under the cache lock, released while copying: copies the sectors of the ready hunks that
-    // follow one another from sector on (at most wanted sectors) and returns how many. When the
-    // hunk after them is being decoded, watches for a settled decode before taking the lock again.
+    // follow one another from sector on (at most wanted sectors) and returns how many.
     std::uint32_t copy_ready_hunks(std::unique_lock<std::mutex>& lock, std::uint64_t sector, std::uint32_t wanted,
                                    std::byte* out, ReadAheadCounters& counters);
     // Under the cache lock, released while decoding: decodes a hunk that has no entry through the
-    // main handle, caches it and copies the run's sectors; false when the decode failed.
+    // main handle, caches it and, unless out is null, copies the run's sectors; false when the
+    // decode failed.
     bool decode_on_demand(std::unique_lock<std::mutex>& lock, const SectorRun& run, std::byte* out,
                           ReadAheadCounters& counters);
+    // The hunks of one read, from next to last, that its reading thread has not yet looked over
+    // for one to decode while it waits.
+    struct LaterHunks {
+        std::uint64_t next = 0;
+        std::uint64_t last = 0;
+    };
+    // Under the cache lock, released while decoding: decodes on demand the first of the later
+    // hunks that has no entry and returns true, or returns false when each has one.
+    bool decode_a_later_hunk(std::unique_lock<std::mutex>& lock, LaterHunks& later, ReadAheadCounters& counters);
     void copy_frames(const std::byte* hunk_data, std::uint32_t first_frame, std::uint32_t frames, std::byte* out) const;
 
     struct HeldCopy {

@@ -13,8 +13,10 @@ namespace {
 
 using test::disc_fixture;
 
-// The reading thread and both read-ahead workers on one image: forwards, back to the start,
-// far ahead, and a close while the workers still have a full queue. The data must stay right;
+// The reading thread and both read-ahead workers on one image: forwards in small reads and in
+// reads of a megabyte, as the extraction reads (the reading thread then decodes later hunks of
+// its read while the workers decode the ones it waits for), back to the start, far ahead, and a
+// close while the workers still have a full queue. The data must stay right;
 // ThreadSanitizer watches the locking, both for threads that sleep at once when they wait and for
 // threads that spin first.
 class ChdConcurrency : public testing::TestWithParam<bool> {};
@@ -33,8 +35,12 @@ TEST_P(ChdConcurrency, ReadsRightThroughJumpsAndAnEarlyClose) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(image.open(disc_fixture(name), true));
         ASSERT_EQ(image.read_ahead_snapshot().running_workers, 2);
-        for (std::uint32_t first = 0; first < sectors / 2; first += 32) {
+        std::uint32_t first = 0;
+        for (; first < sectors / 2; first += 32) {
             expect_sectors(first, 32);
+        }
+        for (; first + 512 <= sectors - 300; first += 512) {
+            expect_sectors(first, 512);
         }
         expect_sectors(0, 8);
         expect_sectors(sectors - 300, 300);
