@@ -122,9 +122,9 @@ private:
     const std::chrono::nanoseconds lock_spin_;  // zero when waits do not spin
     const std::chrono::nanoseconds decode_spin_;
 
-    // The three threads take the lock, and the reading thread watches the settled decodes in a
-    // loop, for every hunk: each on a cache line of its own, so that neither drags other fields
-    // from core to core.
+    // The three threads take the lock for every hunk, and a waiting reading thread watches the
+    // settled decodes in a loop: each on a cache line of its own, so that neither drags other
+    // fields from core to core.
     static constexpr std::size_t kCacheLine = 64;
 
     // Guards everything below; never held while a hunk decodes.
