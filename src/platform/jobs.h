@@ -60,6 +60,9 @@ class ProcessJob {
 public:
     ProcessJob() = default;
     explicit ProcessJob(std::intptr_t native) : job_(native) {}
+    // POSIX: `keeper` is the process that ends the group when the launcher dies (the system
+    // closes a Windows job object then, which ends its processes).
+    ProcessJob(std::intptr_t native, JobChild keeper) : job_(native), keeper_(std::move(keeper)) {}
 
     [[nodiscard]] bool empty() const { return !job_.valid(); }
     // Ends every process of the job; each exits with `code` where the system sets codes.
@@ -68,10 +71,14 @@ public:
     // processes ever assigned differs from `processes_seen` is its process list visited; after a
     // complete visit `processes_seen` becomes that count. Nothing to do on POSIX.
     void raise_members_qos(std::uint32_t& processes_seen);
-    void close() { job_.reset(); }
+    void close() {
+        job_.reset();
+        keeper_.close();
+    }
 
 private:
     UniqueHandle<ProcessJobTraits> job_;
+    JobChild keeper_;
 };
 
 // The read end of the child's output pipe.

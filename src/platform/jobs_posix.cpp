@@ -9,7 +9,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 namespace vorn {
 namespace {
@@ -86,6 +90,73 @@ pid_t start_in_own_group(const std::vector<char*>& argv, const char* folder, int
         }
         return -1;
     }
+    return pid;
+}
+
+// The highest file descriptor the launcher has open, or -1 when they cannot be listed.
+int highest_open_descriptor() {
+    int highest = -1;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry("/proc/self/fd", error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        int number = 0;
+        const auto [last, failure] = std::from_chars(name.data(), name.data() + name.size(), number);
+        if (failure == std::errc() && last == name.data() + name.size()) {
+            highest = std::max(highest, number);
+        }
+    }
+    return highest;
+}
+
+// Forks the keeper of `group`: a process in the group that waits, with every signal blocked, for
+// the signal the system sends when the launcher's forking thread ends, and then ends the whole
+// group. The builder's own death signal does not reach what the builder starts, nor does the
+// build lock, which such a process does not inherit. The keeper holds what a started program
+// holds (the descriptors without close-on-exec, the build lock among them) until the group is
+// ended; ending the group ends the keeper too. It is returned only once it has let go of the
+// others, through a pipe whose end it closes last. Only async-signal-safe calls run in it. Its
+// id, or -1.
+pid_t start_group_keeper(pid_t group) {
+    int ready[2];
+    if (pipe2(ready, O_CLOEXEC) != 0) {
+        return -1;
+    }
+    const int highest_descriptor = highest_open_descriptor();
+    const pid_t launcher = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        sigset_t every_signal;
+        sigfillset(&every_signal);
+        sigprocmask(SIG_SETMASK, &every_signal, nullptr);
+        for (int descriptor = STDERR_FILENO + 1; descriptor <= highest_descriptor; ++descriptor) {
+            const int flags = fcntl(descriptor, F_GETFD);
+            if (descriptor != ready[1] && flags >= 0 && (flags & FD_CLOEXEC) != 0) {
+                close(descriptor);
+            }
+        }
+        close(ready[1]);
+        setpgid(0, group);
+        prctl(PR_SET_PDEATHSIG, SIGUSR1);
+        // The launcher may have died before the request took hold.
+        if (getppid() == launcher) {
+            sigset_t launcher_gone;
+            sigemptyset(&launcher_gone);
+            sigaddset(&launcher_gone, SIGUSR1);
+            int received = 0;
+            sigwait(&launcher_gone, &received);
+        }
+        killpg(group, SIGKILL);
+        _exit(0);
+    }
+    close(ready[1]);
+    if (pid > 0) {
+        setpgid(pid, group);  // also here, so that ending the group after this ends the keeper
+        char ignored = 0;
+        while (read(ready[0], &ignored, 1) < 0 && errno == EINTR) {
+        }
+    }
+    close(ready[0]);
     return pid;
 }
 
@@ -222,13 +293,15 @@ JobStart start_in_job(const ProcessCommand& command) {
     argv.push_back(nullptr);
     const std::string folder = command.folder.string();
     const pid_t pid = start_in_own_group(argv, folder.c_str(), ends[1]);
+    // Before the keeper is forked, which must not hold the pipe open after the builder's end.
     write_end.reset();
     if (pid < 0) {
         return start;
     }
     start.result = JobStartResult::started;
     start.process = JobChild(pid);
-    start.job = ProcessJob(pid);
+    const pid_t keeper = start_group_keeper(pid);
+    start.job = keeper > 0 ? ProcessJob(pid, JobChild(keeper)) : ProcessJob(pid);
     start.output = OutputPipe(std::move(read_end));
     start.joined_job = true;
     start.high_qos_set = true;  // no throttling to opt out of

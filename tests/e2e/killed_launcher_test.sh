@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
-# A launcher killed outright (SIGKILL) while its builder builds: the builder ends with it, and
-# once what the builder started has ended too, the game cache's build lock is free for the next
-# launcher. POSIX only.
+# A launcher killed outright (SIGKILL) while its builder builds: the builder and everything it
+# started end with it, and the game cache's build lock is free for the next launcher. POSIX only.
 # Usage: killed_launcher_test.sh package-folder lock-holder
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -35,15 +34,16 @@ VORN_HIDDENWINDOW= HOME="$work/home" LOCALAPPDATA="$work/local" \
   "$pkg/VORN-Cairn2" --prepare --iso "$work/sample.iso" >"$work/out" 2>"$work/err" </dev/null &
 launcher_pid=$!
 
-# The building builder (not the package check) with its two children and their grandchildren.
+# The building builder (not the package check) with its two children and their grandchildren (and
+# the process that keeps the group, which this test does not count on).
 builder=
 for _ in $(seq 300); do
   builder=$(ps -eo pid=,ppid=,args= | awk -v launcher="$launcher_pid" \
     '$2 == launcher && /player-build\.js/ && !/--check-package/ { print $1 }')
-  [ -n "$builder" ] && [ "$(running_in_group "$builder")" -eq 5 ] && break
+  [ -n "$builder" ] && [ "$(running_in_group "$builder")" -ge 5 ] && break
   sleep 0.1
 done
-if [ -z "$builder" ] || [ "$(running_in_group "$builder")" -ne 5 ]; then
+if [ -z "$builder" ] || [ "$(running_in_group "$builder")" -lt 5 ]; then
   echo "FAILED: the builder never started its four descendants: $(cat "$work/err")" >&2
   exit 1
 fi
@@ -52,11 +52,8 @@ group=$builder
 kill -KILL "$launcher_pid"
 wait "$launcher_pid" 2>/dev/null
 launcher_pid=
-for _ in $(seq 20); do builder_ended && break; sleep 0.1; done
+for _ in $(seq 20); do builder_ended && [ "$(running_in_group "$group")" -eq 0 ] && break; sleep 0.1; done
 check "the builder ended within 2 s of the launcher" builder_ended
-
-kill -KILL -- "-$group"
-for _ in $(seq 20); do [ "$(running_in_group "$group")" -eq 0 ] && break; sleep 0.1; done
-group=
+check "what the builder started ended with it" test "$(running_in_group "$group")" -eq 0
 check "the build lock is free once they have ended" lock_is_free
 finish_checks
