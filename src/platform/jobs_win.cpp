@@ -2,6 +2,7 @@
 
 #include "platform/win/handle.h"
 #include "platform/win/high_qos.h"
+#include "platform/win/process_start.h"
 #include "platform/win/wide.h"
 #include "platform/win/windows_api.h"
 
@@ -183,11 +184,12 @@ JobStart start_in_job(const ProcessCommand& command) {
     startup.hStdInput = null_input.get();
     startup.hStdOutput = write_end.get();
     startup.hStdError = write_end.get();
-    std::wstring command_line = win::widen(flatten_windows_command_line(command));
+    const ProcessCommand startable = win::startable_command(command);
+    std::wstring command_line = win::widen(flatten_windows_command_line(startable));
     PROCESS_INFORMATION created{};
     const BOOL ok =
         CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW | CREATE_SUSPENDED,
-                       nullptr, command.folder.c_str(), &startup, &created);
+                       nullptr, startable.folder.c_str(), &startup, &created);
     write_end.reset();
     null_input.reset();
     if (!ok) {

@@ -33,7 +33,7 @@ struct CommandArgument {
 // What to start: the program, its arguments after its own path, and the folder it runs in. The
 // child gets the launcher's environment as it stands. POSIX executes the argument vector;
 // Windows passes flatten_windows_command_line of it to CreateProcessW, which leaves the
-// splitting to the child.
+// splitting to the child, with a program or folder too long for CreateProcessW in its short form.
 struct ProcessCommand {
     std::filesystem::path program;
     std::vector<CommandArgument> arguments;

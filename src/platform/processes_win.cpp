@@ -2,6 +2,7 @@
 
 #include "platform/win/handle.h"
 #include "platform/win/high_qos.h"
+#include "platform/win/process_start.h"
 #include "platform/win/wide.h"
 #include "platform/win/windows_api.h"
 
@@ -57,11 +58,12 @@ ChildProcess ChildProcess::start(const ProcessCommand& command, bool share_redir
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     const BOOL inherit = share_redirected_output && share_redirected_handles(startup) ? TRUE : FALSE;
-    std::wstring command_line = win::widen(flatten_windows_command_line(command));
+    const ProcessCommand startable = win::startable_command(command);
+    std::wstring command_line = win::widen(flatten_windows_command_line(startable));
     PROCESS_INFORMATION info{};
     ChildProcess child;
-    if (!CreateProcessW(command.program.c_str(), command_line.data(), nullptr, nullptr, inherit, 0, nullptr,
-                        command.folder.c_str(), &startup, &info)) {
+    if (!CreateProcessW(startable.program.c_str(), command_line.data(), nullptr, nullptr, inherit, 0, nullptr,
+                        startable.folder.c_str(), &startup, &info)) {
         const DWORD code = GetLastError();
         failure.code = code;
         failure.bad_format = code == ERROR_BAD_EXE_FORMAT;

@@ -263,4 +263,29 @@ run "$pkg" "$work/out" "$work/err" -- --iso "$work/sample.cue"
 check "a cue sheet's dump plays" [ "$code" -eq 0 ]
 check "a cue sheet's dump is prepared" grep -q '^ready in' "$work/out"
 
+# A data folder deep in a OneDrive folder, its path longer than MAX_PATH: the game cache goes to
+# the local application data, and the game starts in the data folder all the same. Wine sets
+# LOCALAPPDATA itself, in its prefix; the ready line shows where, for the clean-up.
+pkg="$work/long-data"
+make_package "$pkg"
+deep="$work/OneDrive"
+while [ ${#deep} -le 300 ]; do deep="$deep/$(printf 'd%.0s' {1..40})"; done
+deep="$deep/data"
+run "$pkg" "$work/out" "$work/err" OneDrive="$(native_path "$work/OneDrive")" LOCALAPPDATA="$work/local" -- \
+  --prepare --data-dir "$deep"
+ready_exe=$(sed -n 's/^ready: //p' "$work/out" | tr -d '\r')
+if [ ${#emulator[@]} -gt 0 ] && [ -n "$ready_exe" ]; then
+  long_cache=$("${emulator[@]}" winepath -u "$ready_exe" 2>/dev/null | sed -n 's|\(.*/game-cache-[0-9a-f]*\)/.*|\1|p')
+  [ -n "$long_cache" ] && trap 'touch "$work/stop"; sleep 0.2; umount "$small" 2>/dev/null; rm -rf "$work" "$long_cache"' EXIT
+fi
+check "a data folder beyond MAX_PATH is prepared for" [ "$code" -eq 0 ]
+check "its game cache is not in the data folder" [ -n "$ready_exe" ] && [ ! -e "$deep/game-cache" ]
+run "$pkg" "$work/out" "$work/err" OneDrive="$(native_path "$work/OneDrive")" LOCALAPPDATA="$work/local" -- \
+  --data-dir "$deep" --sample-exit 7
+check "the game starts in a data folder beyond MAX_PATH" [ "$code" -eq 7 ]
+# (winepath cuts a path at MAX_PATH: only the work folder's part is its.)
+deep_native="$deep"
+[ ${#emulator[@]} -gt 0 ] && deep_native="$(native_path "$work")$(echo "${deep#"$work"}" | tr / '\\')"
+check "the game got that data folder" game_said "data folder: $deep_native"
+
 finish_checks
