@@ -10,22 +10,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
+source bench/disc/disc_forms.sh
 bash bench/disc/make_disc_fixture.sh
-
-maxcso="$root/build/npm/node_modules/.bin/maxcso"
-iso="$root/build/bench/disc/disc.iso"
-images="$root/build/bench/cso"
-mkdir -p "$images"
-# maxcso's default block size for a disc of this size (2 KiB) and its default methods; an image
-# is named only once it is whole.
-make_image() { # image-name maxcso-options...
-  [ -f "$images/$1" ] && return
-  echo "bench: making $1" >&2
-  "$maxcso" --quiet --threads=4 "${@:2}" "$iso" -o "$images/$1.part"
-  mv "$images/$1.part" "$images/$1"
-}
-make_image disc.cso
-make_image disc.zso --format=zso
+make_maxcso_image disc.cso
+make_maxcso_image disc.zso --format=zso
 
 build=build/release
 cmake --preset release >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
@@ -47,14 +35,7 @@ extract_once() { # image [env assignments...]
   env "$@" "$bench" "$image" "$out/extract"
 }
 
-# The five files as the ISO holds them, to compare every extraction with.
-"$bench" "$iso" "$out/reference" >/dev/null
-same_as_iso() { # label
-  local file
-  for file in SYSTEM.CNF SCUS_930.16 CORE.QVB DIRECTOR.QVB PLAYMAIN.QVB; do
-    cmp -s "$out/reference/$file" "$out/extract/$file" || { echo "bench: $1 gave another $file" >&2; exit 1; }
-  done
-}
+extract_iso_reference "$out/reference"
 
 # Median seconds with the workers and without them, alternating, and the largest peak resident
 # memory of each: "<with> <with peak> <without> <without peak>".
@@ -62,11 +43,11 @@ extraction_pair() { # image
   local i line with=() without=() with_peak=0 without_peak=0
   for ((i = 0; i < runs; i++)); do
     line=$(extract_once "$1")
-    same_as_iso "$(basename "$1") with workers"
+    same_as_iso "$out/reference" "$out/extract" "$(basename "$1") with workers"
     with+=("${line% *}")
     [ "${line#* }" -gt "$with_peak" ] && with_peak=${line#* }
     line=$(extract_once "$1" VORN_CHD_NOPREFETCH=)
-    same_as_iso "$(basename "$1") without workers"
+    same_as_iso "$out/reference" "$out/extract" "$(basename "$1") without workers"
     without+=("${line% *}")
     [ "${line#* }" -gt "$without_peak" ] && without_peak=${line#* }
   done
@@ -83,7 +64,7 @@ maxcso_decompress() { # image
   done | median
 }
 
-for image in "$images"/disc.cso "$images"/disc.zso; do cat "$image" >/dev/null; done
+for image in "$cso_images"/disc.cso "$cso_images"/disc.zso; do cat "$image" >/dev/null; done
 
 printf '%-10s %-24s %10s %10s\n' image run seconds "peak MiB"
 report() { # image run seconds [peak KiB]
@@ -91,7 +72,7 @@ report() { # image run seconds [peak KiB]
 }
 ratios=()
 for name in disc.cso disc.zso; do
-  image="$images/$name"
+  image="$cso_images/$name"
   read -r with_time with_peak without_time without_peak < <(extraction_pair "$image")
   maxcso_time=$(maxcso_decompress "$image")
   report "$name" "extraction, workers" "$with_time" "$with_peak"

@@ -1,15 +1,15 @@
 // Opens a disc image, extracts the five game files into a folder and closes it, the way the
 // preparation does, then prints the wall time in seconds and the process's peak resident memory
 // in KiB: "<seconds> <peak KiB>". Read-ahead follows VORN_CHD_NOPREFETCH as in the launcher, and
-// VORN_LAUNCHER_LOG with VORN_CHDSTAT shows its statistics line.
+// VORN_LAUNCHER_LOG with VORN_CHDSTAT shows its statistics line. Built natively and for Windows.
 #include "core/launcher_state.h"
 #include "disc/disc_reader.h"
+#include "peak_memory.h"
 #include "platform/environment.h"
 #include "prepare/extract_disc_files.h"
 
-#include <sys/resource.h>
-
 #include <chrono>
+#include <cinttypes>
 #include <cstdio>
 #include <string>
 
@@ -33,8 +33,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "disc_extract_bench: %s\n", message.c_str());
         return 1;
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("%.3f %ld\n", elapsed.count(), usage.ru_maxrss);
+    std::printf("%.3f %" PRIu64 "\n", elapsed.count(), peak_resident_kib());
     return 0;
 }

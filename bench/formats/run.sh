@@ -4,7 +4,7 @@
 # decompressing the same file whole, measured in the same run (the two alternate, so that the
 # machine's drift over the runs falls on both alike). Every run writes into a tmpfs folder, as
 # bench/disc/run.sh does (BENCH_OUT=<folder> writes there instead); the images come from the page
-# cache.
+# cache. Every extraction is also compared byte for byte with the files of the ISO.
 #   bash bench/formats/run.sh         (BENCH_RUNS=5 runs each, the median counts; BENCH_JOBS=<n>
 #                                      build jobs, every processor by default)
 # It needs what scripts/setup.sh installs. The disc is made once by bench/disc/make_disc_fixture.sh,
@@ -12,6 +12,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
+source bench/disc/disc_forms.sh
 bash bench/disc/make_disc_fixture.sh
 
 build=build/release
@@ -19,9 +20,6 @@ cmake --preset release >"$build.configure.log" 2>&1 || { cat "$build.configure.l
 cmake --build "$build" --target disc_extract_bench -j "${BENCH_JOBS:-$(nproc)}" >/dev/null
 bench="$root/$build/bench/disc/disc_extract_bench"
 
-disc="$root/build/bench/disc/disc.iso"
-formats="$root/build/bench/formats"
-mkdir -p "$formats"
 runs=${BENCH_RUNS:-5}
 out=$(mktemp -d "${BENCH_OUT:-/dev/shm}/vorn-formats-bench.XXXXXX")
 trap 'rm -rf "$out"' EXIT
@@ -34,13 +32,8 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 # into $out; extraction_env_<kind> prints one line per extraction row, its label and the
 # environment assignments it runs with (none for the reader's defaults); goal_<kind> is the
 # least ratio to the peer wanted.
-image_gzip() { echo "$formats/disc.iso.gz"; }
-make_gzip() {
-  [ -f "$(image_gzip)" ] && return
-  echo "bench: making disc.iso.gz" >&2
-  gzip -c -n "$disc" >"$(image_gzip).part"
-  mv "$(image_gzip).part" "$(image_gzip)"
-}
+image_gzip() { echo "$gzip_image"; }
+make_gzip() { make_gzip_image; }
 peer_gzip() { echo "gzip -dc"; }
 peer_run_gzip() { gzip -dc "$(image_gzip)" >"$out/disc.iso"; }
 extraction_env_gzip() { echo "extraction"; }
@@ -48,22 +41,26 @@ goal_gzip() { echo 0.9; }
 
 kinds=(gzip)
 
-# Seconds of one run of a command, the output folder emptied first.
+# Seconds of one run of a command, the last extraction and the peer's last output removed first.
 seconds_of() { # command...
   local start
-  rm -rf "${out:?}"/* && start=$(now)
+  rm -rf "${out:?}/extract" "$out/disc.iso" && start=$(now)
   "$@" >/dev/null 2>&1
   awk -v a="$start" -v b="$(now)" 'BEGIN { print b - a }'
 }
 
+extract_iso_reference "$out/reference"
+
 # The medians of one extraction row and of the peer, run in turn, and the row's largest peak
-# resident memory: "<extraction seconds> <peak KiB> <peer seconds>".
+# resident memory: "<extraction seconds> <peak KiB> <peer seconds>". Each extraction is compared
+# with the ISO's files before the peer's run removes it.
 extraction_beside_peer() { # kind [env assignments...]
   local kind=$1 i line extraction=() peer=() peak=0
   shift
   for ((i = 0; i < runs; i++)); do
-    rm -rf "${out:?}"/*
+    rm -rf "${out:?}/extract"
     line=$(env "$@" "$bench" "$(image_"$kind")" "$out/extract")
+    same_as_iso "$out/reference" "$out/extract" "$kind extraction${*:+ with $*}"
     extraction+=("${line% *}")
     [ "${line#* }" -gt "$peak" ] && peak=${line#* }
     peer+=("$(seconds_of "peer_run_$kind")")
