@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace vorn {
 namespace {
@@ -19,10 +20,11 @@ CompressedIsoKind kind_of(const std::string& name) {
     return name.ends_with(".zso") ? CompressedIsoKind::zso : CompressedIsoKind::cso;
 }
 
-// Every sector of maxcso's images, read as the extraction reads (a megabyte at a time) and in
-// reads that cross block boundaries, by the reading thread alone and with the workers: byte for
-// byte the ISO's. Between them the images have deflate, LZ4 and stored blocks (both kinds mixed
-// in a CSO version 2), blocks of 2 to 64 KiB, and a last block shorter than the others.
+// Every sector of maxcso's images, read as the extraction reads (a megabyte at a time), in reads
+// that cross block boundaries and in such reads from the end back to the start, by the reading
+// thread alone and with the workers: byte for byte the ISO's. Between them the images have
+// deflate, LZ4 and stored blocks (both kinds mixed in a CSO version 2), blocks of 2 to 64 KiB,
+// and a last block shorter than the others.
 TEST(CompressedIsoImage, GivesEverySectorOfTheIso) {
     const struct {
         const char* image;
@@ -35,29 +37,42 @@ TEST(CompressedIsoImage, GivesEverySectorOfTheIso) {
     for (const auto& c : cases) {
         const std::string iso = test::file_bytes(disc_fixture(c.iso));
         const auto sectors = static_cast<std::uint32_t>(iso.size() / kDiscSectorSize);
+        // Each way of reading starts on a freshly opened image, so that none is served from the
+        // blocks another way left in the cache.
+        enum class Reads { megabytes, small, small_backwards };
         for (const bool workers : {false, true}) {
-            SCOPED_TRACE(std::string(c.image) + (workers ? " with workers" : " alone"));
-            ReadAheadImage image(spinning_pays());
-            ASSERT_TRUE(image.open(open_compressed_iso_blocks(disc_fixture(c.image), kind_of(c.image))));
-            if (workers) {
-                image.start_read_ahead();
-                ASSERT_EQ(image.read_ahead_snapshot().running_workers, 2);
-            }
-            ReadAheadCounters counters;
-            for (const std::uint32_t step : {512u, 7u}) {
-                std::string out(std::size_t{step} * kDiscSectorSize, '\0');
-                for (std::uint32_t first = 0; first < sectors; first += step) {
-                    const std::uint32_t count = std::min(step, sectors - first);
+            for (const Reads reads : {Reads::megabytes, Reads::small, Reads::small_backwards}) {
+                SCOPED_TRACE(std::string(c.image) + (workers ? " with workers" : " alone") + ", reads " +
+                             std::to_string(static_cast<int>(reads)));
+                ReadAheadImage image(spinning_pays());
+                ASSERT_TRUE(image.open(open_compressed_iso_blocks(disc_fixture(c.image), kind_of(c.image))));
+                if (workers) {
+                    image.start_read_ahead();
+                    ASSERT_EQ(image.read_ahead_snapshot().running_workers, 2);
+                }
+                ReadAheadCounters counters;
+                const auto read_and_compare = [&](std::uint32_t first, std::uint32_t count) {
+                    std::string out(std::size_t{count} * kDiscSectorSize, '\0');
                     ASSERT_TRUE(image.read_sectors(first, count, reinterpret_cast<std::byte*>(out.data()), counters))
                         << "sectors from " << first;
-                    ASSERT_EQ(0, std::memcmp(out.data(), iso.data() + std::size_t{first} * kDiscSectorSize,
-                                             std::size_t{count} * kDiscSectorSize))
+                    ASSERT_EQ(0, std::memcmp(out.data(), iso.data() + std::size_t{first} * kDiscSectorSize, out.size()))
                         << "sectors from " << first;
+                };
+                const std::uint32_t step = reads == Reads::megabytes ? 512 : 7;
+                if (reads == Reads::small_backwards) {
+                    // As the extraction goes back from SYSTEM.CNF, the last file, to the others.
+                    for (std::uint32_t end = sectors; end > 0 && !HasFatalFailure(); end -= std::min(end, step)) {
+                        read_and_compare(end - std::min(end, step), std::min(end, step));
+                    }
+                } else {
+                    for (std::uint32_t first = 0; first < sectors && !HasFatalFailure(); first += step) {
+                        read_and_compare(first, std::min(step, sectors - first));
+                    }
                 }
+                std::string one(kDiscSectorSize, '\0');
+                EXPECT_FALSE(image.read_sectors(sectors, 1, reinterpret_cast<std::byte*>(one.data()), counters))
+                    << "no sector past the end";
             }
-            std::string one(kDiscSectorSize, '\0');
-            EXPECT_FALSE(image.read_sectors(sectors, 1, reinterpret_cast<std::byte*>(one.data()), counters))
-                << "no sector past the end";
         }
     }
 }
