@@ -35,6 +35,7 @@ struct ImageLayout {
 
 struct chd_file {
     std::unique_ptr<RandomAccessFile> file;
+    ReadWindow hunk_reads;  // chdman writes the hunks one after the other
     std::shared_ptr<const ImageLayout> layout;
     std::array<std::unique_ptr<chd::HunkCodec>, CHD_CODEC_SLOTS> codecs;
     std::vector<std::uint8_t> compressed;  // one compressed hunk, read from the file
@@ -161,14 +162,14 @@ chd_error read_hunk(chd_file& chd, std::uint32_t hunknum, std::uint8_t* out) {
             std::memset(out, 0, hunk_bytes);
             return CHDERR_NONE;
         case chd::HunkKind::stored_unchecked:
-            return chd.file->read_at(entry->offset, out, hunk_bytes) ? CHDERR_NONE : CHDERR_READ_ERROR;
+            return chd.hunk_reads.read_at(*chd.file, entry->offset, out, hunk_bytes) ? CHDERR_NONE : CHDERR_READ_ERROR;
         case chd::HunkKind::stored:
-            if (!chd.file->read_at(entry->offset, out, hunk_bytes)) {
+            if (!chd.hunk_reads.read_at(*chd.file, entry->offset, out, hunk_bytes)) {
                 return CHDERR_READ_ERROR;
             }
             break;
         case chd::HunkKind::compressed:
-            if (!chd.file->read_at(entry->offset, chd.compressed.data(), entry->length)) {
+            if (!chd.hunk_reads.read_at(*chd.file, entry->offset, chd.compressed.data(), entry->length)) {
                 return CHDERR_READ_ERROR;
             }
             if (!chd.codecs[entry->slot]->decode(chd.compressed.data(), entry->length, out, hunk_bytes)) {

@@ -127,41 +127,6 @@ private:
     bool initialised_ = false;
 };
 
-// The image's bytes from the last read on, so that the blocks that follow, whose data lie one
-// after the other in the file, come from one read of it. Under Wine every read of a file is a
-// round trip to the Wine server, which cost more than the decode of a small block.
-class WindowedFile {
-public:
-    static constexpr std::size_t kWindowSize = 64 * 1024;
-
-    explicit WindowedFile(std::unique_ptr<RandomAccessFile> file) : file_(std::move(file)) {}
-
-    // As RandomAccessFile::read_at.
-    bool read_at(std::uint64_t offset, std::byte* out, std::size_t size) {
-        if (size > kWindowSize) {
-            return file_->read_at(offset, out, size);
-        }
-        if (offset < window_start_ || offset + size > window_start_ + window_.size()) {
-            if (offset >= file_->size()) {
-                return false;
-            }
-            window_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kWindowSize, file_->size() - offset)));
-            if (window_.size() < size || !file_->read_at(offset, window_.data(), window_.size())) {
-                window_.clear();
-                return false;
-            }
-            window_start_ = offset;
-        }
-        std::memcpy(out, window_.data() + (offset - window_start_), size);
-        return true;
-    }
-
-private:
-    std::unique_ptr<RandomAccessFile> file_;
-    std::vector<std::byte> window_;
-    std::uint64_t window_start_ = 0;
-};
-
 class CompressedIsoDecoder final : public BlockDecoder {
 public:
     CompressedIsoDecoder(std::unique_ptr<RandomAccessFile> file, const ImageShape& shape,
@@ -182,10 +147,10 @@ public:
         const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(shape_.block_size, left));
         const BlockMethod method = method_of(entry, length);
         if (method == BlockMethod::stored) {
-            return length >= size && file_.read_at(start, out, size);
+            return length >= size && window_.read_at(*file_, start, out, size);
         }
         const auto read = static_cast<std::size_t>(std::min<std::uint64_t>(length, compressed_.size()));
-        if (!file_.read_at(start, compressed_.data(), read)) {
+        if (!window_.read_at(*file_, start, compressed_.data(), read)) {
             return false;
         }
         std::optional<std::size_t> decoded;
@@ -221,7 +186,8 @@ private:
         return BlockMethod::stored;
     }
 
-    WindowedFile file_;
+    std::unique_ptr<RandomAccessFile> file_;
+    ReadWindow window_;  // the blocks follow one another in the file
     const ImageShape& shape_;
     const std::vector<std::uint32_t>& index_;
     std::vector<std::byte> compressed_;

@@ -1,7 +1,7 @@
 #pragma once
 // Files: open file handles, C streams opened by a native path, small files read whole, files
-// replaced atomically, a regular file read at explicit offsets, and the cloud drive's placeholders
-// that must not be read.
+// replaced atomically, a regular file read at explicit offsets (and through a read window), and
+// the cloud drive's placeholders that must not be read.
 #include "platform/unique_handle.h"
 
 #include <cstddef>
@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace vorn {
 
@@ -83,6 +84,22 @@ protected:
 
 private:
     std::uint64_t size_;
+};
+
+// The bytes of a file from the last read through the window on, so that small reads that follow
+// one another in the file (a CHD image's hunks, a CSO image's blocks) come from one read of it:
+// under Wine every read of a file is a round trip to the Wine server, which cost more than
+// decoding such a block. Every call passes the same file; one thread uses a window at a time.
+class ReadWindow {
+public:
+    static constexpr std::size_t kSize = 64 * 1024;
+
+    // As RandomAccessFile::read_at; a read larger than the window goes to the file directly.
+    bool read_at(const RandomAccessFile& file, std::uint64_t offset, void* buffer, std::size_t bytes);
+
+private:
+    std::vector<std::byte> bytes_;
+    std::uint64_t start_ = 0;
 };
 
 // Files of a cloud drive (OneDrive and the like) whose content is not on this computer: reading
