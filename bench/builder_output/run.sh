@@ -6,8 +6,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
-cmake --preset native >build/native.configure.log 2>&1 || { cat build/native.configure.log; exit 1; }
-cmake --build --preset native --target prepare_tests -j "$(nproc)" >/dev/null
+source bench/build_targets.sh
+build_targets native prepare_tests
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 

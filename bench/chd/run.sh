@@ -10,9 +10,9 @@ cd "$root"
 bash scripts/setup.sh
 bash bench/chd/make_disc_fixture.sh
 
+source bench/build_targets.sh
 build=build/release
-cmake --preset release >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
-cmake --build "$build" --target chd_bench -j "$(nproc)" >/dev/null
+build_targets release chd_bench
 
 chdman="$root/build/npm/node_modules/.bin/chdman"
 images="$root/build/bench/chd"

@@ -15,9 +15,9 @@ bash bench/disc/make_disc_fixture.sh
 make_maxcso_image disc.cso
 make_maxcso_image disc.zso --format=zso
 
+source bench/build_targets.sh
 build=build/release
-cmake --preset release >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
-cmake --build "$build" --target disc_extract_bench -j 4 >/dev/null
+build_targets release disc_extract_bench
 bench="$root/$build/bench/disc/disc_extract_bench"
 
 runs=${BENCH_RUNS:-5}

@@ -14,9 +14,9 @@ cd "$root"
 bash scripts/setup.sh
 bash bench/disc/make_disc_fixture.sh
 
+source bench/build_targets.sh
 build=build/release
-cmake --preset release >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
-cmake --build "$build" --target disc_extract_bench hunk_decode_bench -j "$(nproc)" >/dev/null
+build_targets release disc_extract_bench hunk_decode_bench
 bench="$root/$build/bench/disc/disc_extract_bench"
 decode_bench="$root/$build/bench/disc/hunk_decode_bench"
 

@@ -13,10 +13,9 @@ cd "$root"
 rounds=${1:-5}
 runs=20
 
+source bench/build_targets.sh
 build=build/release
-mkdir -p build
-cmake --preset release >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
-cmake --build "$build" --target disc_search_bench -j "$(nproc)" >/dev/null
+build_targets release disc_search_bench
 bash bench/disc_search/make_search_tree.sh build/bench/disc-search
 tree="$root/build/bench/disc-search/tree"
 bench="$root/$build/bench/disc_search/disc_search_bench"

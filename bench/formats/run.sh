@@ -5,8 +5,7 @@
 # machine's drift over the runs falls on both alike). Every run writes into a tmpfs folder, as
 # bench/disc/run.sh does (BENCH_OUT=<folder> writes there instead); the images come from the page
 # cache. Every extraction is also compared byte for byte with the files of the ISO.
-#   bash bench/formats/run.sh         (BENCH_RUNS=5 runs each, the median counts; BENCH_JOBS=<n>
-#                                      build jobs, every processor by default)
+#   bash bench/formats/run.sh         (BENCH_RUNS=5 runs each, the median counts)
 # It needs what scripts/setup.sh installs. The disc is made once by bench/disc/make_disc_fixture.sh,
 # each form of it once under build/bench/formats.
 set -euo pipefail
@@ -15,9 +14,9 @@ cd "$root"
 source bench/disc/disc_forms.sh
 bash bench/disc/make_disc_fixture.sh
 
+source bench/build_targets.sh
 build=build/release
-cmake --preset release >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
-cmake --build "$build" --target disc_extract_bench -j "${BENCH_JOBS:-$(nproc)}" >/dev/null
+build_targets release disc_extract_bench
 bench="$root/$build/bench/disc/disc_extract_bench"
 
 runs=${BENCH_RUNS:-5}

@@ -18,9 +18,9 @@ make_maxcso_image disc.cso
 make_maxcso_image disc.zso --format=zso
 make_gzip_image
 
+source bench/build_targets.sh
 build=build/windows
-cmake --preset windows >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
-cmake --build "$build" --target disc_extract_bench -j 4 >/dev/null
+build_targets windows disc_extract_bench
 bench="$root/$build/bench/disc/disc_extract_bench.exe"
 
 runs=${BENCH_RUNS:-3}

@@ -10,13 +10,13 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
 
+source bench/build_targets.sh
 build=build/release
-cmake --preset release >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
-cmake --build "$build" --target disc_check_bench -j 4 >/dev/null
+build_targets release disc_check_bench
 native="$root/$build/bench/hostile/disc_check_bench"
 windows=""
 if [ "${BENCH_WINE:-1}" != 0 ] && [ -f build/windows/CMakeCache.txt ]; then
-  cmake --build build/windows --target disc_check_bench -j 4 >/dev/null
+  build_targets windows disc_check_bench
   windows="$root/build/windows/bench/hostile/disc_check_bench.exe"
 fi
 

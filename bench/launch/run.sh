@@ -8,11 +8,9 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
 runs=${1:-200}
 
+source bench/build_targets.sh
 build=build/release
-mkdir -p build
-cmake --preset release >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
-cmake --build "$build" --target assemble_package -j "$(nproc)" >"$build.build.log" 2>&1 ||
-  { tail -20 "$build.build.log"; exit 1; }
+build_targets release assemble_package
 
 # A package prepared once from the sample disc.
 package="$root/build/bench/launch/VORN-Cairn2"
