@@ -1,6 +1,7 @@
 #include "disc/compressed_iso_image.h"
 
 #include "disc/disc_reader.h"
+#include "disc/little_endian.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -47,11 +48,6 @@ struct ImageShape {
     std::uint64_t data_start = 0;  // the first byte after the index
 };
 
-std::uint32_t little_endian_u32(const std::uint8_t* bytes) {
-    return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
-           std::uint32_t{bytes[3]} << 24;
-}
-
 // The image's shape from its header, or false for a header this reader does not take.
 bool read_shape(const std::array<std::uint8_t, kHeaderSize>& header, CompressedIsoKind kind, std::uint64_t file_size,
                 ImageShape& shape) {
@@ -68,9 +64,8 @@ bool read_shape(const std::array<std::uint8_t, kHeaderSize>& header, CompressedI
         }
         shape.coding = version == 2 ? BlockCoding::by_length_then_lz4_or_deflate : BlockCoding::stored_or_deflate;
     }
-    shape.uncompressed_size =
-        std::uint64_t{little_endian_u32(&header[8])} | std::uint64_t{little_endian_u32(&header[12])} << 32;
-    shape.block_size = little_endian_u32(&header[16]);
+    shape.uncompressed_size = std::uint64_t{read_le32(&header[8])} | std::uint64_t{read_le32(&header[12])} << 32;
+    shape.block_size = read_le32(&header[16]);
     shape.index_shift = header[21];
     const bool power_of_two = (shape.block_size & (shape.block_size - 1)) == 0;
     if (!power_of_two || shape.block_size < kMinimumBlockSize || shape.block_size > kMaximumBlockSize ||
@@ -243,7 +238,7 @@ std::unique_ptr<BlockSource> open_compressed_iso_blocks(const std::string& path,
     }
     std::vector<std::uint32_t> index(index_bytes.size() / 4);
     for (std::size_t i = 0; i < index.size(); ++i) {
-        index[i] = little_endian_u32(&index_bytes[i * 4]);
+        index[i] = read_le32(&index_bytes[i * 4]);
     }
     return std::make_unique<CompressedIsoBlocks>(path, std::move(file), shape, std::move(index));
 }

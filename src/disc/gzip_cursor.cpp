@@ -1,6 +1,7 @@
 #include "disc/gzip_cursor.h"
 
 #include "disc/disc_reader.h"
+#include "disc/little_endian.h"
 
 #include <algorithm>
 #include <new>
@@ -199,11 +200,7 @@ bool GzipCursor::read_member_trailer() {
             return false;
         }
     }
-    const auto little_endian = [&trailer](int at) {
-        return std::uint32_t{trailer[at]} | std::uint32_t{trailer[at + 1]} << 8 | std::uint32_t{trailer[at + 2]} << 16 |
-               std::uint32_t{trailer[at + 3]} << 24;
-    };
-    if (little_endian(0) != member_crc_ || little_endian(4) != member_length_) {
+    if (read_le32(&trailer[0]) != member_crc_ || read_le32(&trailer[4]) != member_length_) {
         return false;
     }
     // Bytes after a member that do not begin another are ignored, as gzip itself does.

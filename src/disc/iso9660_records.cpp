@@ -1,5 +1,6 @@
 #include "disc/iso9660_records.h"
 
+#include "disc/little_endian.h"
 #include "platform/text.h"
 
 #include <algorithm>
@@ -14,11 +15,6 @@ constexpr std::size_t kRecordExtentOffset = 2;
 constexpr std::size_t kRecordDataLengthOffset = 10;
 constexpr std::size_t kRecordNameLengthOffset = 32;
 constexpr std::size_t kRecordNameOffset = 33;
-
-std::uint32_t little_endian_u32(std::span<const std::byte> bytes, std::size_t at) {
-    return std::to_integer<std::uint32_t>(bytes[at]) | std::to_integer<std::uint32_t>(bytes[at + 1]) << 8 |
-           std::to_integer<std::uint32_t>(bytes[at + 2]) << 16 | std::to_integer<std::uint32_t>(bytes[at + 3]) << 24;
-}
 
 bool same_name(std::string_view recorded, std::string_view wanted) { return equal_ascii_folded(recorded, wanted); }
 
@@ -45,15 +41,14 @@ std::optional<std::uint32_t> primary_volume_sectors(std::span<const std::byte> d
     if (!is_volume_descriptor(descriptor)) {
         return std::nullopt;
     }
-    return little_endian_u32(descriptor, kVolumeSpaceSizeOffset);
+    return read_le32(&descriptor[kVolumeSpaceSizeOffset]);
 }
 
 std::optional<DiscExtent> primary_volume_root(std::span<const std::byte> descriptor) {
     if (!is_volume_descriptor(descriptor)) {
         return std::nullopt;
     }
-    return DiscExtent{little_endian_u32(descriptor, kRootExtentOffset),
-                      little_endian_u32(descriptor, kRootDataLengthOffset)};
+    return DiscExtent{read_le32(&descriptor[kRootExtentOffset]), read_le32(&descriptor[kRootDataLengthOffset])};
 }
 
 std::optional<DiscExtent> find_directory_record(std::span<const std::byte> directory, std::string_view name) {
@@ -75,8 +70,8 @@ std::optional<DiscExtent> find_directory_record(std::span<const std::byte> direc
                                   name_end - (at + kRecordNameOffset));
         recorded = recorded.substr(0, recorded.find(';'));
         if (same_name(recorded, name)) {
-            return DiscExtent{little_endian_u32(directory, at + kRecordExtentOffset),
-                              little_endian_u32(directory, at + kRecordDataLengthOffset)};
+            return DiscExtent{read_le32(&directory[at + kRecordExtentOffset]),
+                              read_le32(&directory[at + kRecordDataLengthOffset])};
         }
         at += record_length;
     }

@@ -20,15 +20,7 @@ namespace vorn {
 namespace {
 
 using test::disc_fixture;
-
-std::set<std::string> files_in(const std::filesystem::path& folder) {
-    std::set<std::string> names;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        names.insert(path_to_utf8(entry.path().filename()));
-    }
-    return names;
-}
+using testing_support::files_in;
 
 std::string damaged(const std::string& what) {
     return "The disc image looks incomplete or damaged. Could not read " + what +

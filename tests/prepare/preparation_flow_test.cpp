@@ -7,6 +7,7 @@
 #include "package/ready_build.h"
 #include "platform/text.h"
 #include "preparation_fixture.h"
+#include "support/temp_folder.h"
 #include "ui/progress_state.h"
 
 #include <gtest/gtest.h>
@@ -17,14 +18,7 @@
 namespace vorn::test {
 namespace {
 
-std::set<std::string> files_in(const std::filesystem::path& folder) {
-    std::set<std::string> names;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        names.insert(path_to_utf8(entry.path().filename()));
-    }
-    return names;
-}
+using testing_support::files_in;
 
 class PrepareGame : public PreparationTest {
 protected:

@@ -1,7 +1,11 @@
 #pragma once
-// A fresh, empty folder for one test, removed with everything in it when the test ends.
+// A fresh, empty folder for one test, removed with everything in it when the test ends, and the
+// names in a folder.
+#include "platform/text.h"
+
 #include <filesystem>
 #include <random>
+#include <set>
 #include <string>
 #include <system_error>
 
@@ -32,5 +36,15 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// The names of the entries of a folder (none when it cannot be listed).
+inline std::set<std::string> files_in(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        names.insert(path_to_utf8(entry.path().filename()));
+    }
+    return names;
+}
 
 }  // namespace vorn::testing_support
