@@ -7,6 +7,9 @@
 
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <string>
+#include <system_error>
 
 namespace vorn {
 namespace {
@@ -54,6 +57,53 @@ std::filesystem::path temporary_of(const std::filesystem::path& path) {
     std::filesystem::path temporary = path;
     temporary += ".tmp";
     return temporary;
+}
+
+// One window read in turn as a decoder reads: on within it, behind it, across its end, larger
+// than it, up to the file's end and past it. Each read gives the file's bytes, or false for bytes
+// the file does not have, and the window reads on after a refusal.
+TEST(ReadWindow, GivesTheFilesBytesWhereverTheReadsGo) {
+    const TempFolder folder;
+    const auto path = folder.path() / "image";
+    const std::size_t file_size = 3 * ReadWindow::kSize + 100;
+    const std::string bytes = pattern(file_size);
+    write_bytes(path, bytes);
+    std::error_code error;
+    const std::unique_ptr<RandomAccessFile> file = RandomAccessFile::open(path, error);
+    ASSERT_NE(file, nullptr) << error.message();
+    const struct {
+        std::uint64_t offset;
+        std::size_t size;
+        bool read;
+    } reads[] = {
+        {1000, 2048, true},                    // fills the window from 1000
+        {3048, 1500, true},                    // within it
+        {10, 990, true},                       // behind it
+        {ReadWindow::kSize - 100, 300, true},  // across its end
+        {5, ReadWindow::kSize + 1, true},      // larger than it
+        {file_size - 100, 100, true},          // up to the file's end
+        {file_size - 100, 101, false},         // past it
+        {file_size, 1, false},                 // wholly past it
+        {2 * ReadWindow::kSize, 4096, true},   // on after a refusal
+    };
+    ReadWindow window;
+    for (const auto& r : reads) {
+        SCOPED_TRACE(std::to_string(r.offset) + " + " + std::to_string(r.size));
+        std::string out(r.size, '\0');
+        ASSERT_EQ(window.read_at(*file, r.offset, out.data(), r.size), r.read);
+        if (r.read) {
+            EXPECT_EQ(out, bytes.substr(static_cast<std::size_t>(r.offset), r.size));
+        }
+    }
+
+    // The file cut short after it was opened: a read that finds its end early leaves none of what
+    // it got in the window, so the next read goes to the file again.
+    std::filesystem::resize_file(path, 2 * ReadWindow::kSize + 10);
+    std::string out(100, '\0');
+    ASSERT_TRUE(window.read_at(*file, 1000, out.data(), out.size()));
+    EXPECT_FALSE(window.read_at(*file, 2 * ReadWindow::kSize, out.data(), out.size()));
+    ASSERT_TRUE(window.read_at(*file, 1000, out.data(), out.size()));
+    EXPECT_EQ(out, bytes.substr(1000, out.size()));
 }
 
 TEST(WriteFileAtomically, ReplacesTheWholeFile) {
