@@ -1,6 +1,7 @@
 #include "package/update_lock.h"
 
 #include "package/entry_query.h"
+#include "package/update_folders.h"
 
 #include <system_error>
 
@@ -17,6 +18,9 @@ UpdateReadLock acquire_update_read_lock(const std::filesystem::path& install_pat
     const std::filesystem::path update = install_path / "update";
     const std::filesystem::path lock_file = update / "swap.lock";
     UpdateReadLock result;
+    if (!update_folders_are_real(update)) {
+        return result;
+    }
     std::error_code error;
     std::filesystem::create_directories(update, error);
     if (!error) {

@@ -3,6 +3,7 @@
 #include "core/output.h"
 #include "package/entry_query.h"
 #include "package/swap_journal.h"
+#include "package/update_folders.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/locks.h"
@@ -57,6 +58,11 @@ public:
           gate_(gate) {}
 
     UpdateOutcome run() {
+        // Before anything changes: every move, deletion and the lock's creation below goes
+        // through these folders.
+        if (!update_folders_are_real(update_)) {
+            return UpdateOutcome::failed;
+        }
         remove_set_aside_launchers();
         const fs::path journal_file = update_ / "swap.journal";
         const fs::path done_file = update_ / "swap.done";

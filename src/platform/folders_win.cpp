@@ -2,7 +2,7 @@
 
 #include "platform/environment.h"
 #include "platform/text.h"
-#include "platform/unique_handle.h"
+#include "platform/win/handle.h"
 #include "platform/win/wide.h"
 #include "platform/win/windows_api.h"
 
@@ -11,14 +11,7 @@
 namespace vorn {
 namespace {
 
-// A search of FindFirstFileExW, ended with FindClose.
-struct FindSearchTraits {
-    using handle_type = HANDLE;
-    static HANDLE invalid() noexcept { return INVALID_HANDLE_VALUE; }
-    static bool is_valid(HANDLE search) noexcept { return search != INVALID_HANDLE_VALUE; }
-    static void close(HANDLE search) noexcept { FindClose(search); }
-};
-using FindSearch = UniqueHandle<FindSearchTraits>;
+using win::FindSearch;
 
 bool is_dot_or_dot_dot(const wchar_t* name) {
     return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));

@@ -13,6 +13,9 @@ class FileLock {
 public:
     FileLock() = default;
 
+    // Both opens create the file only as a new file of its own: never where a link in its place
+    // leads. POSIX refuses such a link outright.
+
     // Opens the file for reading, creating it when missing, shared with other readers only:
     // fails while anyone holds it exclusively.
     static FileLock open_shared(const std::filesystem::path& path, std::error_code& error);

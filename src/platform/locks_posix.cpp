@@ -9,9 +9,10 @@
 namespace vorn {
 namespace {
 
-// O_CLOEXEC keeps the lock out of every child, until keep_in_started_programs.
+// O_CLOEXEC keeps the lock out of every child, until keep_in_started_programs. O_NOFOLLOW: a link
+// in the lock file's place is refused, so no file is ever created where it leads.
 FileHandle open_locked(const std::filesystem::path& path, int access, int operation, std::error_code& error) {
-    FileHandle file(::open(path.c_str(), access | O_CREAT | O_CLOEXEC, 0666));
+    FileHandle file(::open(path.c_str(), access | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666));
     if (!file) {
         error.assign(errno, std::generic_category());
         return file;

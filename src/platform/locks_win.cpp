@@ -17,10 +17,23 @@ std::error_code portable_error(DWORD code) {
     }
 }
 
-FileHandle open_locked(const std::filesystem::path& path, DWORD access, DWORD share, std::error_code& error) {
+HANDLE create_file(const std::filesystem::path& path, DWORD access, DWORD share, DWORD disposition) {
     // No security attributes: the handle is not inherited by any child process.
-    const HANDLE handle =
-        CreateFileW(path.c_str(), access, share, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return CreateFileW(path.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Opened when it exists, else created new rather than with OPEN_ALWAYS: a creation never goes
+// through a dangling link in the lock file's place (Wine shows one as nothing at all, and would
+// create the file where it leads). Another process that creates the file first makes the
+// creation fail, and the open is tried once more.
+FileHandle open_locked(const std::filesystem::path& path, DWORD access, DWORD share, std::error_code& error) {
+    HANDLE handle = create_file(path, access, share, OPEN_EXISTING);
+    if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_NOT_FOUND) {
+        handle = create_file(path, access, share, CREATE_NEW);
+        if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) {
+            handle = create_file(path, access, share, OPEN_EXISTING);
+        }
+    }
     if (handle == INVALID_HANDLE_VALUE) {
         error = portable_error(GetLastError());
         return {};

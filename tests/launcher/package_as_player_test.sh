@@ -158,6 +158,49 @@ for journal in '1 data\n' '1 foo\r\n' '1 foo' '1 foo\n0 foo\n' "1 foo\n0 VORN-Ca
   check "damaged journal message" [ "$(cat "$work/err")" = "$expected_update" ]
 done
 
+# The update folders, or the lock file, as links out of the package (under Wine, a Unix link to a
+# folder is what Wine shows as a junction): refused with 8 before anything changes, in the package
+# or where the link leads. The outside folder holds what each case would reach: a journal, an old
+# version of foo, a launcher moved aside, a staged package.
+tree_state() { # folder: every entry (links as links) with the bytes of every file
+  (cd "$1" && find . -printf '%y %p %l\n' | sort && find . -type f -exec sha256sum {} + | sort)
+}
+outside="$work/outside"
+for link in update update/previous update/new update/new/VORN-Cairn2 update/swap.lock; do
+  make_package "$pkg"
+  rm -rf "$outside"
+  mkdir -p "$outside/previous" "$outside/VORN-Cairn2" "$pkg/$(dirname "$link")"
+  printf '1 foo\n' >"$outside/swap.journal"
+  echo outside >"$outside/previous/foo"
+  echo outside >"$outside/VORN-Cairn2$ext.old-1"
+  echo outside >"$outside/VORN-Cairn2/VORN-Cairn2$ext"
+  echo outside >"$outside/VORN-Cairn2$ext"
+  echo outside >"$outside/foo"
+  echo new >"$pkg/foo"
+  started=$exe
+  case $link in
+    update/new*) # a swap that left the new launcher in update/new, started from update/previous
+      mkdir -p "$pkg/update/previous"
+      started="$pkg/update/previous/VORN-Cairn2$ext"
+      mv "$exe" "$started"
+      printf '1 VORN-Cairn2%s\n' "$ext" >"$pkg/update/swap.journal"
+      : >"$pkg/update/swap.done" ;;
+    update/*) printf '1 foo\n' >"$pkg/update/swap.journal" ;;
+  esac
+  if [ "$link" = update/swap.lock ]; then
+    ln -s "$outside/created.lock" "$pkg/$link"  # dangling
+  else
+    ln -s "$outside" "$pkg/$link"
+  fi
+  outside_before=$(tree_state "$outside")
+  package_before=$(tree_state "$pkg")
+  run "$started" "$work/out" "$work/err" -- --version
+  check "a link at $link exits 8" [ "$code" -eq 8 ]
+  check "a link at $link: the update message" [ "$(cat "$work/err")" = "$expected_update" ]
+  check "a link at $link changes nothing where it leads" [ "$(tree_state "$outside")" = "$outside_before" ]
+  check "a link at $link changes nothing in the package" [ "$(tree_state "$pkg")" = "$package_before" ]
+done
+
 hold() { # mode lock-file: starts a holder and waits until it holds the lock
   rm -f "$work/stop" "$work/held"
   "${emulator[@]}" "$lock_holder" "$1" "$(native_path "$2")" "$(native_path "$work/stop")" >"$work/held" 2>/dev/null &

@@ -357,6 +357,66 @@ TEST_F(UpdateRecovery, RollBackNeverFollowsALinkOutOfTheRoot) {
     EXPECT_EQ(snapshot_tree(outside.path()), (testing_support::TreeSnapshot{{"keep.txt", "outside"}}));
 }
 
+// The update machinery's own folders and lock file as links out of the package: the recovery and
+// the read lock refuse them before anything changes, inside the package or where the link leads.
+TEST_F(UpdateRecovery, RefusesLinksAmongTheUpdateFoldersAndTouchesNothingOutside) {
+    struct Case {
+        const char* name;
+        std::filesystem::path link;  // relative to the root; it leads to the outside folder
+        const char* journal;
+        bool done;
+    };
+    const Case cases[] = {
+        // The outside folder holds a journal, an old version and a launcher moved aside.
+        {"update", "update", nullptr, false},
+        // The outside folder holds an entry of the journal's name.
+        {"previous", "update/previous", "1 foo\n", false},
+        // The outside folder holds a staged package with a launcher file.
+        {"new", "update/new", "1 VORN-Cairn2.exe\n", true},
+        {"staged package", "update/new/VORN-Cairn2", "1 VORN-Cairn2.exe\n", true},
+        // A dangling link: it leads to a file the lock would create.
+        {"lock", "update/swap.lock", "0 bar\n", false},
+    };
+    for (const Case& c : cases) {
+        const testing_support::TempFolder outside;
+        std::filesystem::remove_all(update());
+        std::filesystem::remove(root() / kLauncher);
+        write_file(root() / "foo", "new foo");
+        write_file(root() / "bar", "new bar");
+        write_file(outside.path() / "swap.journal", "1 foo\n");
+        write_file(outside.path() / "previous" / "foo", "outside foo");
+        write_file(outside.path() / (kLauncher.string() + ".old-1"), "outside old launcher");
+        write_file(outside.path() / "foo" / "inner.txt", "outside foo tree");
+        write_file(outside.path() / "VORN-Cairn2" / kLauncher, "outside launcher");
+        write_file(outside.path() / kLauncher, "outside launcher");
+        make_folder(root() / c.link.parent_path());
+        if (c.journal != nullptr) {
+            journal(c.journal);
+        }
+        if (c.done) {
+            done();
+        }
+        std::error_code error;
+        if (c.link.filename() == "swap.lock") {
+            std::filesystem::create_symlink(outside.path() / "created.lock", root() / c.link, error);
+        } else {
+            std::filesystem::create_directory_symlink(outside.path(), root() / c.link, error);
+        }
+        if (error) {
+            GTEST_SKIP() << "no symbolic links here: " << error.message();
+        }
+        const auto outside_before = snapshot_tree(outside.path());
+        const auto package_before = snapshot_tree(root());
+        std::string printed;
+        EXPECT_EQ(recover(&printed), UpdateOutcome::failed) << c.name;
+        EXPECT_EQ(printed, "") << c.name;
+        EXPECT_FALSE(acquire_update_read_lock(root()).ok) << c.name;
+        EXPECT_EQ(snapshot_tree(outside.path()), outside_before) << c.name;
+        EXPECT_EQ(snapshot_tree(root()), package_before) << c.name;
+        std::filesystem::remove(root() / c.link);
+    }
+}
+
 TEST_F(UpdateRecovery, RemoveTreeRemovesNestedFoldersAndIgnoresWhatIsMissing) {
     write_file(root() / "a" / "b" / "c.txt", "x");
     std::error_code error;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 namespace vorn {
@@ -14,6 +15,26 @@ namespace {
 bool lock_is_free(const std::filesystem::path& path) {
     std::error_code error;
     return FileLock::open_exclusive(path, error).valid();
+}
+
+// A link in the lock file's place, dangling or not, is refused by both opens: no file appears
+// where it leads, and the file it leads to is not locked.
+TEST(FileLock, RefusesALinkInTheLockFilesPlace) {
+    const testing_support::TempFolder folder;
+    const std::filesystem::path target = folder.path() / "elsewhere.lock";
+    const std::filesystem::path path = folder.path() / "swap.lock";
+    std::filesystem::create_symlink(target, path);
+    for (const bool exists : {false, true}) {
+        SCOPED_TRACE(exists);
+        if (exists) {
+            std::ofstream(target) << "";
+        }
+        std::error_code error;
+        EXPECT_FALSE(FileLock::open_shared(path, error).valid());
+        EXPECT_FALSE(FileLock::open_exclusive(path, error).valid());
+        EXPECT_FALSE(FileLock::held_elsewhere(error)) << error.message();
+        EXPECT_EQ(std::filesystem::exists(target), exists);
+    }
 }
 
 // A lock kept in started programs stays held by a program that outlives the lock's owner, until

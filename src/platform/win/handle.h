@@ -14,4 +14,13 @@ struct KernelHandleTraits {
 };
 using Handle = UniqueHandle<KernelHandleTraits>;
 
+// A search of FindFirstFileExW, ended with FindClose.
+struct FindSearchTraits {
+    using handle_type = HANDLE;
+    static HANDLE invalid() noexcept { return INVALID_HANDLE_VALUE; }
+    static bool is_valid(HANDLE search) noexcept { return search != INVALID_HANDLE_VALUE; }
+    static void close(HANDLE search) noexcept { FindClose(search); }
+};
+using FindSearch = UniqueHandle<FindSearchTraits>;
+
 }  // namespace vorn::win
