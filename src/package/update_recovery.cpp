@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/locks.h"
+#include "platform/processes.h"
 #include "platform/text.h"
 
 #include <chrono>
@@ -255,11 +256,29 @@ private:
             return false;
         }
         if (is_launcher(entry)) {
-            if (!set_aside(current)) {
-                return false;
+            return restore_launcher(saved, current);
+        }
+        remove_tree(current, error);
+        if (error || !allowed()) {
+            return false;
+        }
+        fs::rename(saved, current, error);
+        return !error;
+    }
+
+    // The launcher's file may be the running program, and the root must never be left without a
+    // launcher to start: where the system allows it, the old file is renamed over the current one
+    // in one step. Elsewhere the current one is moved aside first and the old one follows at
+    // once; a stop between the two leaves the launcher in update/previous, and README.txt tells
+    // the player to move it back.
+    bool restore_launcher(const fs::path& saved, const fs::path& current) const {
+        std::error_code error;
+        if (running_program_file_can_be_replaced()) {
+            if (query_entry(current) == EntryState::folder) {
+                remove_tree(current, error);  // no program runs from a folder
             }
-        } else {
-            remove_tree(current, error);
+        } else if (!set_aside(current)) {
+            return false;
         }
         if (error || !allowed()) {
             return false;

@@ -19,9 +19,10 @@ using RecoveryStepGate = std::function<bool()>;
 // Holds update/swap.lock exclusively while it works; while someone else holds it, tries again
 // every 50 ms for up to 2 s, and is done as soon as nothing is pending any more. A swap without swap.done is always
 // rolled back; with it, completed (moving a new launcher file in when the swap left it in update/new/VORN-Cairn2/), or
-// rolled back when the launcher file was never swapped. A roll back moves the launcher file it replaces into update/ as
-// "<name>.old-<n>" instead of deleting it, as it may be the running program; every call first removes such files where
-// it can.
+// rolled back when the launcher file was never swapped. A roll back renames the old launcher file over the current one,
+// which may be the running program; where the system refuses that (Windows), it first moves the current one into
+// update/ as "<name>.old-<n>", and every call removes such files where it can. Nothing is changed when the update
+// folders are not real (update_folders_are_real).
 UpdateOutcome finish_interrupted_update(const std::filesystem::path& root,
                                         const std::filesystem::path& launcher_file_name,
                                         const RecoveryStepGate& gate = {});

@@ -90,6 +90,11 @@ private:
 // The full path of the running executable; empty when it cannot be read.
 std::filesystem::path own_executable_path();
 
+// Whether another file can be renamed over the file of a running program in one step: POSIX
+// replaces the name and lets the program run on. Windows refuses to replace or delete that file,
+// but lets it be renamed, so there it must first be moved out of the way.
+bool running_program_file_can_be_replaced();
+
 // The process's arguments without the program name, as UTF-8 texts. On Windows they come from
 // the wide command line split by CommandLineToArgvW (argc and argv are ignored); elsewhere
 // argv is used. An unreadable command line yields an empty list.

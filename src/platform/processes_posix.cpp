@@ -140,6 +140,8 @@ int ChildProcess::wait() {
 
 void ChildProcessTraits::close(handle_type) noexcept {}
 
+bool running_program_file_can_be_replaced() { return true; }
+
 std::filesystem::path own_executable_path() {
     std::error_code error;
     auto path = std::filesystem::read_symlink("/proc/self/exe", error);

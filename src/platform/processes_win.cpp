@@ -96,6 +96,8 @@ int ChildProcess::wait() {
 
 void ChildProcessTraits::close(handle_type handle) noexcept { CloseHandle(reinterpret_cast<HANDLE>(handle)); }
 
+bool running_program_file_can_be_replaced() { return false; }
+
 std::filesystem::path own_executable_path() {
     constexpr DWORD kCapacity = 32768;
     std::wstring buffer(kCapacity, L'\0');

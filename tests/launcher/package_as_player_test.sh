@@ -138,11 +138,43 @@ run "$exe" "$work/out" "$work/err" -- --version
 check "rolling back the running launcher exits 0" [ "$code" -eq 0 ]
 check "rolling back the running launcher line" [ "$(cat "$work/err")" = "VORN-Cairn2: an interrupted update was rolled back" ]
 check "the old launcher is back in the root" cmp -s "$exe" "$work/old-launcher"
-check "the running launcher was moved aside" cmp -s "$pkg/update/VORN-Cairn2$ext.old-1" "$launcher"
+if [ -n "$ext" ]; then
+  check "the running launcher was moved aside" cmp -s "$pkg/update/VORN-Cairn2$ext.old-1" "$launcher"
+else
+  check "the old launcher was renamed over the running one" [ ! -e "$pkg/update/VORN-Cairn2.old-1" ]
+fi
 run "$exe" "$work/out" "$work/err" -- --version
 check "the next start goes on" [ "$code" -eq 0 ]
 check "the next start has nothing to recover" [ ! -s "$work/err" ]
 check "the next start removes the moved launcher" [ ! -e "$pkg/update/VORN-Cairn2$ext.old-1" ]
+
+# Natively, the same roll back killed at each of its renames in turn: the launcher in the root is
+# replaced in one rename, so a launcher is always there to start, and the next start finishes.
+if [ ${#emulator[@]} -eq 0 ]; then
+  check "strace is installed (scripts/setup.sh installs it)" command -v strace
+  killed=0
+  for n in $(seq 20); do
+    make_package "$pkg"
+    mkdir -p "$pkg/update/previous"
+    cp "$work/old-launcher" "$pkg/update/previous/VORN-Cairn2"
+    chmod +x "$pkg/update/previous/VORN-Cairn2"
+    echo old >"$pkg/update/previous/foo"
+    echo new >"$pkg/foo"
+    echo new >"$pkg/bar"
+    printf '1 foo\n1 VORN-Cairn2\n0 bar\n' >"$pkg/update/swap.journal"
+    env VORN_HIDDENWINDOW= strace -f -qq -o /dev/null -e trace=rename,renameat,renameat2 \
+      -e inject=rename,renameat,renameat2:signal=SIGKILL:when="$n" "$exe" --version >/dev/null 2>&1 </dev/null
+    [ $? -eq 137 ] || break
+    killed=$n
+    check "killed at rename $n: a launcher is in the root" [ -x "$exe" ]
+    run "$exe" "$work/out" "$work/err" -- --version
+    check "killed at rename $n: the next start rolls back" [ "$code" -eq 0 ] &&
+      [ "$(cat "$work/err")" = "VORN-Cairn2: an interrupted update was rolled back" ]
+    check "killed at rename $n: the old package is back" cmp -s "$exe" "$work/old-launcher" &&
+      [ "$(cat "$pkg/foo")" = old ] && [ ! -e "$pkg/bar" ] && [ ! -e "$pkg/update/swap.journal" ]
+  done
+  check "the roll back was killed at both of its renames" [ "$killed" -ge 2 ]
+fi
 
 # A damaged journal, or another launcher holding the lock, ends with 8 and changes nothing.
 expected_update="VORN-Cairn2: Could not finish the update. Close any other running copy and try again. If this persists, follow the interrupted-update instructions in README.txt."
