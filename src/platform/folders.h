@@ -38,7 +38,8 @@ ListingResult list_folder(const std::filesystem::path& folder, std::size_t max_e
 
 // Deletes the entry and, for a real folder, everything below it, staying inside the tree it was
 // given: a symbolic link or a junction is removed itself and never followed. A missing entry is
-// no error.
+// no error. Under Wine, which cannot remove a Unix link itself, meeting one (at path or below)
+// stops the removal with an error instead.
 void remove_tree(const std::filesystem::path& path, std::error_code& error);
 
 // The UTF-8 entry name in the form the file system compares names in: two names name the same

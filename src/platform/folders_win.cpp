@@ -6,6 +6,7 @@
 #include "platform/win/wide.h"
 #include "platform/win/windows_api.h"
 
+#include <optional>
 #include <string>
 
 namespace vorn {
@@ -59,11 +60,62 @@ ListingResult list_folder(const std::filesystem::path& folder, std::size_t max_e
 
 namespace {
 
+// Wine's ntdll exports wine_get_version; Windows' never does.
+bool running_under_wine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// The path the system resolves an entry to, without following a reparse point; nothing when it
+// cannot be read.
+std::optional<std::wstring> final_path(const std::wstring& path) {
+    const win::Handle entry(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!entry.valid()) {
+        return std::nullopt;
+    }
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetFinalPathNameByHandleW(entry.get(), buffer.data(), static_cast<DWORD>(buffer.size()),
+                                                       FILE_NAME_NORMALIZED);
+        if (length == 0) {
+            return std::nullopt;
+        }
+        const bool fitted = length < buffer.size();
+        buffer.resize(length);
+        if (fitted) {
+            return buffer;
+        }
+    }
+}
+
+// Wine shows a Unix symbolic link as what it leads to (a link to a folder as a reparse point of
+// tag 0, a link to a file as that file), and deletes what it leads to when asked to delete the
+// link: no call removes the link itself. Its final path gives it away, as that of a real entry
+// is its folder's final path and its own name. The walk below therefore carries, under Wine, the
+// final path each entry must have, and stops at any other; elsewhere it carries nothing.
+bool resolves_to(const std::wstring& path, const std::wstring& expected_final_path) {
+    const std::optional<std::wstring> resolved = final_path(path);
+    return resolved &&
+           CompareStringOrdinal(resolved->c_str(), static_cast<int>(resolved->size()), expected_final_path.c_str(),
+                                static_cast<int>(expected_final_path.size()), TRUE) == CSTR_EQUAL;
+}
+
+std::wstring final_path_below(const std::wstring& folder_final_path, const std::wstring& name) {
+    if (folder_final_path.empty()) {
+        return {};
+    }
+    // A drive's root ends in its separator already.
+    return folder_final_path.back() == L'\\' ? folder_final_path + name : folder_final_path + L"\\" + name;
+}
+
 // The C run time's view of symbolic links on Windows follows junctions, so the walk is done here
 // by attributes: a reparse point (symbolic link or junction) is never entered.
-bool remove_entry(const std::wstring& path, DWORD attributes, std::error_code& error);
+bool remove_entry(const std::wstring& path, const std::wstring& expected_final_path, DWORD attributes,
+                  std::error_code& error);
 
-bool remove_children(const std::wstring& folder, std::error_code& error) {
+bool remove_children(const std::wstring& folder, const std::wstring& folder_final_path, std::error_code& error) {
     WIN32_FIND_DATAW found{};
     const FindSearch search(
         FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0));
@@ -79,7 +131,8 @@ bool remove_children(const std::wstring& folder, std::error_code& error) {
         if (is_dot_or_dot_dot(found.cFileName)) {
             continue;
         }
-        if (!remove_entry(folder + L"\\" + found.cFileName, found.dwFileAttributes, error)) {
+        if (!remove_entry(folder + L"\\" + found.cFileName, final_path_below(folder_final_path, found.cFileName),
+                          found.dwFileAttributes, error)) {
             return false;
         }
     } while (FindNextFileW(search.get(), &found));
@@ -91,13 +144,18 @@ bool remove_children(const std::wstring& folder, std::error_code& error) {
     return true;
 }
 
-bool remove_entry(const std::wstring& path, DWORD attributes, std::error_code& error) {
+bool remove_entry(const std::wstring& path, const std::wstring& expected_final_path, DWORD attributes,
+                  std::error_code& error) {
+    if (!expected_final_path.empty() && !resolves_to(path, expected_final_path)) {
+        error = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+        return false;
+    }
     if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
         SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
     }
     const bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     const bool reparse_point = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-    if (folder && !reparse_point && !remove_children(path, error)) {
+    if (folder && !reparse_point && !remove_children(path, expected_final_path, error)) {
         return false;
     }
     // A folder link or junction goes with RemoveDirectoryW, which removes the link, not its target.
@@ -122,7 +180,16 @@ void remove_tree(const std::filesystem::path& path, std::error_code& error) {
         }
         return;
     }
-    remove_entry(native, attributes, error);
+    std::wstring expected_final_path;
+    if (running_under_wine()) {
+        const std::optional<std::wstring> folder_final_path = final_path(path.parent_path().native());
+        if (!folder_final_path) {
+            error.assign(static_cast<int>(GetLastError()), std::system_category());
+            return;
+        }
+        expected_final_path = final_path_below(*folder_final_path, path.filename().native());
+    }
+    remove_entry(native, expected_final_path, attributes, error);
 }
 
 // The invariant upper-case mapping is the table NTFS compares names by (and CompareStringOrdinal
@@ -161,16 +228,6 @@ std::optional<std::string> user_home_folder() {
 }
 
 std::optional<std::string> roaming_settings_folder() { return env_get("APPDATA"); }
-
-namespace {
-
-// Wine's ntdll exports wine_get_version; Windows' never does.
-bool running_under_wine() {
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
-
-}  // namespace
 
 // Under Wine, USERPROFILE is a fresh folder inside the Wine prefix; the player's own files are in
 // the Linux home, which Wine names in WINEHOMEDIR, and on the drives Wine maps the root to (Z:).

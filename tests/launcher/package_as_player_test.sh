@@ -233,6 +233,28 @@ for link in update update/previous update/new update/new/VORN-Cairn2 update/swap
   check "a link at $link changes nothing in the package" [ "$(tree_state "$pkg")" = "$package_before" ]
 done
 
+# A roll back deletes links inside the trees it deletes, and links that are root entries, as links:
+# what they lead to stays. Wine cannot delete a Unix link itself (it would delete where the link
+# leads), so there the roll back stops with 8 instead.
+make_package "$pkg"
+rm -rf "$outside"
+mkdir -p "$outside/empty" "$outside/full" "$pkg/foo/deeper" "$pkg/update"
+echo outside >"$outside/file"
+echo outside >"$outside/full/file"
+ln -s "$outside/file" "$pkg/foo/file-link"
+ln -s "$outside/empty" "$pkg/foo/deeper/empty-link"
+ln -s "$outside/full" "$pkg/foo/full-link"
+ln -s "$outside/file" "$pkg/bar"
+printf '0 bar\n0 foo\n' >"$pkg/update/swap.journal"
+outside_before=$(tree_state "$outside")
+run "$exe" "$work/out" "$work/err" -- --version
+check "links in the deleted trees: nothing changes where they lead" [ "$(tree_state "$outside")" = "$outside_before" ]
+if [ ${#emulator[@]} -eq 0 ]; then
+  check "links in the deleted trees are deleted as links" [ "$code" -eq 0 ] && [ ! -e "$pkg/foo" ] && [ ! -L "$pkg/bar" ]
+else
+  check "links in the deleted trees stop the roll back under Wine" [ "$code" -eq 8 ] && [ -e "$pkg/update/swap.journal" ]
+fi
+
 hold() { # mode lock-file: starts a holder and waits until it holds the lock
   rm -f "$work/stop" "$work/held"
   "${emulator[@]}" "$lock_holder" "$1" "$(native_path "$2")" "$(native_path "$work/stop")" >"$work/held" 2>/dev/null &
