@@ -6,6 +6,7 @@
 #include "package/update_folders.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/links.h"
 #include "platform/locks.h"
 #include "platform/processes.h"
 #include "platform/text.h"
@@ -35,7 +36,7 @@ namespace fs = std::filesystem;
 
 bool remove_file(const fs::path& path) {
     std::error_code error;
-    fs::remove(path, error);
+    remove_entry(path, error);
     return !error;
 }
 
@@ -149,7 +150,7 @@ private:
             }
             if (aside_state == EntryState::absent) {
                 std::error_code error;
-                fs::rename(current, aside, error);
+                rename_entry(current, aside, error);
                 return !error;
             }
         }
@@ -189,7 +190,7 @@ private:
             if (!allowed()) {
                 return UpdateOutcome::failed;
             }
-            fs::rename(staged_launcher, root_launcher, error);
+            rename_entry(staged_launcher, root_launcher, error);
             if (error || query_target(root_launcher) != EntryState::regular_file) {
                 return UpdateOutcome::failed;
             }
@@ -262,7 +263,7 @@ private:
         if (error || !allowed()) {
             return false;
         }
-        fs::rename(saved, current, error);
+        rename_entry(saved, current, error);
         return !error;
     }
 
@@ -283,7 +284,7 @@ private:
         if (error || !allowed()) {
             return false;
         }
-        fs::rename(saved, current, error);
+        rename_entry(saved, current, error);
         return !error;
     }
 

@@ -5,6 +5,7 @@
 #include "platform/win/handle.h"
 #include "platform/win/wide.h"
 #include "platform/win/windows_api.h"
+#include "platform/win/wine_links.h"
 
 #include <optional>
 #include <string>
@@ -60,58 +61,12 @@ ListingResult list_folder(const std::filesystem::path& folder, std::size_t max_e
 
 namespace {
 
-// Wine's ntdll exports wine_get_version; Windows' never does.
-bool running_under_wine() {
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
-
-// The path the system resolves an entry to, without following a reparse point; nothing when it
-// cannot be read.
-std::optional<std::wstring> final_path(const std::wstring& path) {
-    const win::Handle entry(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!entry.valid()) {
-        return std::nullopt;
-    }
-    std::wstring buffer(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetFinalPathNameByHandleW(entry.get(), buffer.data(), static_cast<DWORD>(buffer.size()),
-                                                       FILE_NAME_NORMALIZED);
-        if (length == 0) {
-            return std::nullopt;
-        }
-        const bool fitted = length < buffer.size();
-        buffer.resize(length);
-        if (fitted) {
-            return buffer;
-        }
-    }
-}
-
-// Wine shows a Unix symbolic link as what it leads to (a link to a folder as a reparse point of
-// tag 0, a link to a file as that file), and deletes what it leads to when asked to delete the
-// link: no call removes the link itself. Its final path gives it away, as that of a real entry
-// is its folder's final path and its own name. The walk below therefore carries, under Wine, the
-// final path each entry must have, and stops at any other; elsewhere it carries nothing.
-bool resolves_to(const std::wstring& path, const std::wstring& expected_final_path) {
-    const std::optional<std::wstring> resolved = final_path(path);
-    return resolved &&
-           CompareStringOrdinal(resolved->c_str(), static_cast<int>(resolved->size()), expected_final_path.c_str(),
-                                static_cast<int>(expected_final_path.size()), TRUE) == CSTR_EQUAL;
-}
-
-std::wstring final_path_below(const std::wstring& folder_final_path, const std::wstring& name) {
-    if (folder_final_path.empty()) {
-        return {};
-    }
-    // A drive's root ends in its separator already.
-    return folder_final_path.back() == L'\\' ? folder_final_path + name : folder_final_path + L"\\" + name;
-}
+using win::final_path_below;
 
 // The C run time's view of symbolic links on Windows follows junctions, so the walk is done here
-// by attributes: a reparse point (symbolic link or junction) is never entered.
+// by attributes: a reparse point (symbolic link or junction) is never entered. Under Wine the walk
+// also carries the final path each entry must have to be no Unix link (platform/win/wine_links.h),
+// and stops at any other; elsewhere it carries nothing.
 bool remove_entry(const std::wstring& path, const std::wstring& expected_final_path, DWORD attributes,
                   std::error_code& error);
 
@@ -146,7 +101,7 @@ bool remove_children(const std::wstring& folder, const std::wstring& folder_fina
 
 bool remove_entry(const std::wstring& path, const std::wstring& expected_final_path, DWORD attributes,
                   std::error_code& error) {
-    if (!expected_final_path.empty() && !resolves_to(path, expected_final_path)) {
+    if (!expected_final_path.empty() && !win::resolves_to(path, expected_final_path)) {
         error = std::make_error_code(std::errc::too_many_symbolic_link_levels);
         return false;
     }
@@ -180,16 +135,12 @@ void remove_tree(const std::filesystem::path& path, std::error_code& error) {
         }
         return;
     }
-    std::wstring expected_final_path;
-    if (running_under_wine()) {
-        const std::optional<std::wstring> folder_final_path = final_path(path.parent_path().native());
-        if (!folder_final_path) {
-            error.assign(static_cast<int>(GetLastError()), std::system_category());
-            return;
-        }
-        expected_final_path = final_path_below(*folder_final_path, path.filename().native());
+    const std::optional<std::wstring> expected_final_path = win::expected_final_path(path);
+    if (!expected_final_path) {
+        error.assign(static_cast<int>(GetLastError()), std::system_category());
+        return;
     }
-    remove_entry(native, expected_final_path, attributes, error);
+    remove_entry(native, *expected_final_path, attributes, error);
 }
 
 // The invariant upper-case mapping is the table NTFS compares names by (and CompareStringOrdinal
@@ -232,7 +183,7 @@ std::optional<std::string> roaming_settings_folder() { return env_get("APPDATA")
 // Under Wine, USERPROFILE is a fresh folder inside the Wine prefix; the player's own files are in
 // the Linux home, which Wine names in WINEHOMEDIR, and on the drives Wine maps the root to (Z:).
 std::optional<LinuxUserFolders> linux_user_folders() {
-    if (!running_under_wine()) {
+    if (!win::running_under_wine()) {
         return std::nullopt;
     }
     LinuxUserFolders folders{.root_prefix = "Z:", .home = std::nullopt, .settings = std::nullopt};

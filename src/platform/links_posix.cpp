@@ -20,4 +20,11 @@ OwnEntryKind own_entry_kind(const std::filesystem::path& path) {
     return S_ISREG(own.st_mode) ? OwnEntryKind::file : OwnEntryKind::other;
 }
 
+// rename and unlink act on a link itself.
+void rename_entry(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& error) {
+    std::filesystem::rename(from, to, error);
+}
+
+void remove_entry(const std::filesystem::path& path, std::error_code& error) { std::filesystem::remove(path, error); }
+
 }  // namespace vorn

@@ -255,6 +255,32 @@ else
   check "links in the deleted trees stop the roll back under Wine" [ "$code" -eq 8 ] && [ -e "$pkg/update/swap.journal" ]
 fi
 
+# Markers and old versions that are links are deleted or moved as links, and what they lead to
+# stays; under Wine, which cannot act on a Unix link itself, the recovery stops with 8 instead.
+for planted in marker previous; do
+  make_package "$pkg"
+  rm -rf "$outside"
+  mkdir -p "$outside/folder" "$pkg/update/previous"
+  echo outside >"$outside/file"
+  echo outside >"$outside/folder/file"
+  echo new >"$pkg/foo"
+  printf '1 foo\n' >"$pkg/update/swap.journal"
+  if [ $planted = marker ]; then
+    ln -s "$outside/file" "$pkg/update/swap.done"
+  else
+    ln -s "$outside/folder" "$pkg/update/previous/foo"
+  fi
+  outside_before=$(tree_state "$outside")
+  run "$exe" "$work/out" "$work/err" -- --version
+  check "a linked $planted: nothing changes where it leads" [ "$(tree_state "$outside")" = "$outside_before" ]
+  if [ ${#emulator[@]} -eq 0 ]; then
+    check "a linked $planted is dealt with as a link" [ "$code" -eq 0 ] && [ ! -e "$pkg/update/swap.journal" ] &&
+      [ ! -L "$pkg/update/swap.done" ] && [ ! -L "$pkg/update/previous/foo" ]
+  else
+    check "a linked $planted stops the recovery under Wine" [ "$code" -eq 8 ]
+  fi
+done
+
 hold() { # mode lock-file: starts a holder and waits until it holds the lock
   rm -f "$work/stop" "$work/held"
   "${emulator[@]}" "$lock_holder" "$1" "$(native_path "$2")" "$(native_path "$work/stop")" >"$work/held" 2>/dev/null &
