@@ -403,6 +403,7 @@ TEST_F(UpdateRecovery, RefusesLinksAmongTheUpdateFoldersAndTouchesNothingOutside
             std::filesystem::create_directory_symlink(outside.path(), root() / c.link, error);
         }
         if (error) {
+            // Wine makes none; package_as_player plants them there from the Linux side.
             GTEST_SKIP() << "no symbolic links here: " << error.message();
         }
         const auto outside_before = snapshot_tree(outside.path());
