@@ -30,8 +30,11 @@ std::optional<DataTrack> first_data_track(const CueSheet& sheet) {
     return std::nullopt;
 }
 
-// Where the track lies in its file, in bytes. Each track fills its file from its first index up
-// to the next track's first index, in sectors of its own size; the last one up to end_of_file.
+// Where the track lies in its file, in bytes. An index's position counts the sectors before it
+// in the file; each track fills the file from its first index up to the next track's first
+// index, in sectors of its own size, the last one up to end_of_file. What lies before the first
+// track's first index (a pregap the sheet does not mark with INDEX 00) is taken to be in the
+// first track's sectors.
 struct TrackBytes {
     std::uint64_t start = 0;  // its INDEX 01
     std::uint64_t end = 0;
@@ -39,7 +42,8 @@ struct TrackBytes {
 };
 
 TrackBytes track_bytes(const CueFile& file, std::size_t track, std::uint64_t end_of_file) {
-    std::uint64_t first_byte = 0;  // of the first index of tracks[i] below
+    // Of the first index of tracks[i] below.
+    std::uint64_t first_byte = std::uint64_t{file.tracks[0].first_index()} * file.tracks[0].sector_size;
     for (std::size_t i = 0; i < track; ++i) {
         const CueTrack& before = file.tracks[i];
         first_byte += std::uint64_t{file.tracks[i + 1].first_index() - before.first_index()} * before.sector_size;

@@ -59,8 +59,10 @@ TEST_F(DiscDumpTest, ReadsCueSheetsOfEveryShape) {
     std::filesystem::create_directories(temp.path() / "tracks");
     write_bytes(temp.path() / "game.bin", raw_track);
     write_bytes(temp.path() / "tracks" / "game track.bin", raw_track);
-    // 150 sectors of pregap before the track in its file.
+    // 150 sectors of pregap before the track in its file; and before 75 sectors of an audio
+    // track that the data track follows.
     write_bytes(temp.path() / "pregap.bin", std::string(150 * 2352, '\0') + raw_track);
+    write_bytes(temp.path() / "pregap-audio.bin", std::string(225 * 2352, '\0') + raw_track);
     const struct {
         const char* name;
         std::string sheet;
@@ -81,6 +83,13 @@ TEST_F(DiscDumpTest, ReadsCueSheetsOfEveryShape) {
         {"pregap-in-file",
          "FILE \"pregap.bin\" BINARY\n TRACK 01 MODE1/2352\n  "
          "INDEX 00 00:00:00\n  INDEX 01 00:02:00\n"},
+        {"pregap-in-file-unmarked", "FILE \"pregap.bin\" BINARY\n TRACK 01 MODE1/2352\n  INDEX 01 00:02:00\n"},
+        {"pregap-in-file-partly-marked",
+         "FILE \"pregap.bin\" BINARY\n TRACK 01 MODE1/2352\n  "
+         "INDEX 00 00:01:00\n  INDEX 01 00:02:00\n"},
+        {"pregap-before-an-audio-track",
+         "FILE \"pregap-audio.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:02:00\n"
+         " TRACK 02 MODE1/2352\n  INDEX 01 00:03:00\n"},
         {"pregap-not-in-file",
          "FILE \"game.bin\" BINARY\n TRACK 01 MODE1/2352\n "
          " PREGAP 00:02:00\n  INDEX 01 00:00:00\n"},
@@ -117,6 +126,7 @@ TEST_F(DiscDumpTest, RefusedCueSheetsNameTheTrackFileTheyMiss) {
         {"cut-at-a-sector", sheet("cut-at-a-sector.bin"), "cut-at-a-sector.bin"},
         {"cut-before-the-volume", sheet("cut-before-the-volume.bin"), "cut-before-the-volume.bin"},
         {"track-before-the-next", sheet("game.bin") + "  TRACK 02 AUDIO\n    INDEX 01 99:00:00\n", "game.bin"},
+        {"index-past-the-end", "FILE \"game.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 99:59:74\n", "game.bin"},
         {"wrong-mode", sheet("game.bin", "MODE2/2352"), ""},
         {"no-volume", sheet("zeros.bin"), ""},
         {"parent-folder", sheet("../q/game.bin"), ""},
