@@ -21,6 +21,22 @@ bool is_plain_file_name(const std::string& name) {
            std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
 }
 
+// The five files in the order they are copied: the boot file's name comes from SYSTEM.CNF.
+std::array<std::string, 5> extraction_list(DiscReader& reader) {
+    return {"SYSTEM.CNF", disc_boot_file_name(reader), "CORE.QVB", "DIRECTOR.QVB", "PLAYMAIN.QVB"};
+}
+
+// The bytes that renaming a new file over target frees: a link's target stays.
+std::uint64_t size_of_replaced_file(const std::filesystem::path& target) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(target, error);
+    if (error || !std::filesystem::is_regular_file(status)) {
+        return 0;
+    }
+    const std::uintmax_t size = std::filesystem::file_size(target, error);
+    return error ? 0 : size;
+}
+
 enum class CopyResult { copied, unreadable, unwritable };
 
 // Streams one file from the disc into place, so that even the largest archive costs one piece
@@ -53,12 +69,27 @@ CopyResult copy_disc_file(DiscReader& reader, const std::string& name, const std
 
 }  // namespace
 
+std::uint64_t extraction_space_needed(DiscReader& reader, const std::filesystem::path& folder) {
+    std::uint64_t written = 0;   // the new files in place so far
+    std::uint64_t replaced = 0;  // what the files they replaced held
+    std::uint64_t needed = 0;
+    for (const std::string& name : extraction_list(reader)) {
+        DiscExtent extent;
+        if (!is_plain_file_name(name) || !disc_find_file(reader, name, extent) || extent.size == 0) {
+            break;
+        }
+        written += extent.size;
+        // While this file is written, the one it replaces still holds its bytes.
+        needed = std::max(needed, written > replaced ? written - replaced : 0);
+        replaced += size_of_replaced_file(folder / path_from_utf8(name));
+    }
+    return needed;
+}
+
 bool extract_disc_files(DiscReader& reader, const std::filesystem::path& folder, std::string& message) {
     std::error_code ignored;  // a folder that cannot be made fails the first write
     std::filesystem::create_directories(folder, ignored);
-    const std::array<std::string, 5> names = {"SYSTEM.CNF", disc_boot_file_name(reader), "CORE.QVB", "DIRECTOR.QVB",
-                                              "PLAYMAIN.QVB"};
-    for (const std::string& name : names) {
+    for (const std::string& name : extraction_list(reader)) {
         if (!is_plain_file_name(name)) {
             message = disc_damaged_message("the boot file");
             return false;

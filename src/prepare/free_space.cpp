@@ -1,5 +1,7 @@
 #include "prepare/free_space.h"
 
+#include "platform/text.h"
+
 #include <system_error>
 
 namespace vorn {
@@ -32,6 +34,20 @@ std::optional<std::uint64_t> free_space_shortfall_mb(std::uint64_t required, std
         return std::nullopt;
     }
     return (required - available + 1048575) >> 20;
+}
+
+std::string not_enough_space_message(std::uint64_t mb, const std::filesystem::path& game_cache) {
+    return "There is not enough free space to prepare the game.\n\nFree up about " + std::to_string(mb) +
+           " MB more on the drive that holds\n" + path_to_utf8(game_cache) + "\nand open VORN-Cairn2 again.";
+}
+
+std::optional<std::uint64_t> available_space_of_volume(const std::filesystem::path& folder) {
+    std::error_code error;
+    const std::filesystem::space_info space = std::filesystem::space(folder, error);
+    if (error) {
+        return std::nullopt;
+    }
+    return space.available;
 }
 
 }  // namespace vorn

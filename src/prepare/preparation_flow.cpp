@@ -50,6 +50,7 @@ private:
     ExitCode take_build_lock();
     std::optional<ExitCode> decide_build();
     ExitCode check_free_space() const;
+    ExitCode require_free_space(std::uint64_t required) const;
     ExitCode extract(const std::string& disc) const;
     void remember(const std::string& disc) const;
 
@@ -177,19 +178,20 @@ std::optional<ExitCode> Preparation::decide_build() {
 }
 
 ExitCode Preparation::check_free_space() const {
+    return require_free_space(required_free_bytes(bytes_used_below(launcher_state().game_cache_path / "work")));
+}
+
+ExitCode Preparation::require_free_space(std::uint64_t required) const {
     const std::filesystem::path& cache = launcher_state().game_cache_path;
-    const std::uint64_t required = required_free_bytes(bytes_used_below(cache / "work"));
-    std::error_code error;
-    const std::filesystem::space_info space = std::filesystem::space(cache, error);
-    if (error) {
+    const std::optional<std::uint64_t> available = services_.available_space(cache);
+    if (!available) {
         return ExitCode::success;  // an unknown free space does not stop the preparation
     }
-    const std::optional<std::uint64_t> shortfall = free_space_shortfall_mb(required, space.available);
+    const std::optional<std::uint64_t> shortfall = free_space_shortfall_mb(required, *available);
     if (!shortfall) {
         return ExitCode::success;
     }
-    report_error("There is not enough free space to prepare the game.\n\nFree up about " + std::to_string(*shortfall) +
-                 " MB more on the drive that holds\n" + path_to_utf8(cache) + "\nand open VORN-Cairn2 again.");
+    report_error(not_enough_space_message(*shortfall, cache));
     return ExitCode::not_enough_space;
 }
 
@@ -199,8 +201,17 @@ ExitCode Preparation::extract(const std::string& disc) const {
     services_.presentation.pump_messages(0);
     std::string message;
     DiscReader& reader = services_.disc_reader;
-    const bool ok = disc_open(reader, disc) &&
-                    extract_disc_files(reader, launcher_state().game_cache_path / "work" / "extract", message);
+    const std::filesystem::path folder = launcher_state().game_cache_path / "work" / "extract";
+    bool ok = disc_open(reader, disc);
+    if (ok) {
+        // The sizes come from the image's directory, which may claim gigabytes of a small file:
+        // what they add up to must fit before anything is written.
+        if (const ExitCode r = require_free_space(extraction_space_needed(reader, folder)); r != ExitCode::success) {
+            disc_close(reader);
+            return r;
+        }
+        ok = extract_disc_files(reader, folder, message);
+    }
     disc_close(reader);
     if (!ok) {
         report_error(message.empty() ? "Could not read your disc image." : message);

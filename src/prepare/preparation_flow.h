@@ -3,6 +3,7 @@
 // space, the extraction and the build, all under the progress window.
 #include "core/exit_code.h"
 #include "disc/disc_reader.h"
+#include "prepare/free_space.h"
 #include "ui/presentation.h"
 
 #include <filesystem>
@@ -19,6 +20,8 @@ struct PreparationServices {
     // The folder the launcher was started from, which a disc image path typed on a terminal is
     // read from, as the shell it was typed in would.
     std::filesystem::path start_folder;
+    // Where the free space of the game cache's volume comes from; a test gives a figure of its own.
+    AvailableSpaceQuery available_space = available_space_of_volume;
 };
 
 // How the progress window words the preparation: as the first one, or as one after an update.

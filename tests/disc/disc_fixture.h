@@ -41,4 +41,34 @@ inline std::string pattern_sector(std::string_view label, std::uint32_t sector) 
     return bytes;
 }
 
+// An ISO image's bytes with the record of a file in its root directory changed to claim the given
+// extent, as a damaged or hostile image may: name as the record holds it ("CORE.QVB;1"). The
+// image is returned unchanged when no such record is found.
+inline std::string with_root_file_extent(std::string iso, std::string_view name, std::uint32_t sector,
+                                         std::uint32_t size) {
+    const auto u32_at = [&iso](std::size_t at) {
+        return std::uint32_t{static_cast<unsigned char>(iso[at])} |
+               std::uint32_t{static_cast<unsigned char>(iso[at + 1])} << 8 |
+               std::uint32_t{static_cast<unsigned char>(iso[at + 2])} << 16 |
+               std::uint32_t{static_cast<unsigned char>(iso[at + 3])} << 24;
+    };
+    const auto put_both_endian = [&iso](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            iso[at + i] = static_cast<char>(value >> (8 * i));
+            iso[at + 7 - i] = static_cast<char>(value >> (8 * i));
+        }
+    };
+    const std::size_t root = std::size_t{u32_at(16 * 2048 + 158)} * 2048;
+    const std::size_t end = root + u32_at(16 * 2048 + 166);
+    for (std::size_t at = root; at + 33 < end && at + 33 < iso.size() && iso[at] != 0;
+         at += static_cast<unsigned char>(iso[at])) {
+        if (std::string_view(iso).substr(at + 33, static_cast<unsigned char>(iso[at + 32])) == name) {
+            put_both_endian(at + 2, sector);
+            put_both_endian(at + 10, size);
+            break;
+        }
+    }
+    return iso;
+}
+
 }  // namespace vorn::test

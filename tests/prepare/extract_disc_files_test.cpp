@@ -166,6 +166,65 @@ TEST_F(ExtractDiscFiles, FailsOnAChdThatCannotBeDecoded) {
     EXPECT_TRUE(message.starts_with("The disc image looks incomplete or damaged. Could not read ")) << message;
 }
 
+// The space asked for is what the folder grows by at its largest: the files the directory gives,
+// up to the first the extraction fails on, less what a file they replace held once the new one
+// is in place; a file replaced last, or a link, frees nothing before the end.
+TEST_F(ExtractDiscFiles, NeedsTheSpaceOfWhatItWritesLessWhatItReplaces) {
+    const testing_support::TempFolder temp("vorn-extract");
+    const auto size_on = [this](const std::string& image, const char* name) {
+        DiscExtent extent;
+        EXPECT_TRUE(disc_open(reader, image) && disc_find_file(reader, name, extent)) << image << ": " << name;
+        return std::uint64_t{extent.size};
+    };
+    std::map<std::string, std::uint64_t> size;
+    for (const char* name : {"SYSTEM.CNF", "SCUS_930.16", "CORE.QVB", "DIRECTOR.QVB", "PLAYMAIN.QVB"}) {
+        size[name] = size_on(disc_fixture("sample.iso"), name);
+    }
+    const std::uint64_t all_five =
+        size["SYSTEM.CNF"] + size["SCUS_930.16"] + size["CORE.QVB"] + size["DIRECTOR.QVB"] + size["PLAYMAIN.QVB"];
+    const std::uint64_t old_size = 10'000;
+    ASSERT_GT(all_five - old_size, size["SYSTEM.CNF"]);
+    constexpr std::uint32_t kClaim = 0xFFFFF800;  // 4 GiB less a sector
+    test::write_bytes(
+        temp.path() / "lying.iso",
+        test::with_root_file_extent(test::file_bytes(disc_fixture("sample.iso")), "CORE.QVB;1", 400'000, kClaim));
+    const struct {
+        const char* what;
+        std::string image;
+        const char* old_file;  // in the folder beforehand, of old_size bytes
+        bool old_file_is_link;
+        std::uint64_t needed;
+    } cases[] = {
+        {"an empty folder", disc_fixture("sample.iso"), nullptr, false, all_five},
+        {"an older SYSTEM.CNF", disc_fixture("sample.iso"), "SYSTEM.CNF", false, all_five - old_size},
+        {"an older PLAYMAIN.QVB", disc_fixture("sample.iso"), "PLAYMAIN.QVB", false, all_five},
+        {"a link named SYSTEM.CNF", disc_fixture("sample.iso"), "SYSTEM.CNF", true, all_five},
+        {"a directory that lies", path_to_utf8(temp.path() / "lying.iso"), nullptr, false,
+         all_five - size["CORE.QVB"] + kClaim},
+        {"no PLAYMAIN.QVB", disc_fixture("no-playmain.iso"), nullptr, false, all_five - size["PLAYMAIN.QVB"]},
+        {"no SYSTEM.CNF", disc_fixture("no-system-cnf.iso"), nullptr, false, 0},
+        {"another boot file", disc_fixture("boot-path.iso"), nullptr, false,
+         size_on(disc_fixture("boot-path.iso"), "SYSTEM.CNF")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path folder = temp.path() / c.what;
+        std::filesystem::create_directories(folder);
+        if (c.old_file != nullptr && !c.old_file_is_link) {
+            test::write_bytes(folder / c.old_file, std::string(old_size, 'o'));
+        } else if (c.old_file != nullptr) {
+            test::write_bytes(temp.path() / "elsewhere", std::string(old_size, 'o'));
+            std::error_code error;
+            std::filesystem::create_symlink(temp.path() / "elsewhere", folder / c.old_file, error);
+            if (error) {
+                continue;  // no links here (Wine without the right to make them)
+            }
+        }
+        ASSERT_TRUE(disc_open(reader, c.image));
+        EXPECT_EQ(extraction_space_needed(reader, folder), c.needed);
+    }
+}
+
 // A gzip'd image damaged beyond what opening it reads: it opens, and the extraction fails at the
 // first file it cannot read whole, SYSTEM.CNF, the last on the disc. A member's trailer is checked
 // before any of the data that ends the member is given out.

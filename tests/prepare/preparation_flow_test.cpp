@@ -2,6 +2,8 @@
 // sample disc found by the search and extracted, and what a failure or a cancel leaves.
 #include "prepare/preparation_flow.h"
 
+#include "disc/disc_files.h"
+#include "disc/disc_fixture.h"
 #include "disc/disc_reader.h"
 #include "disc_search/remembered_disc_path.h"
 #include "package/ready_build.h"
@@ -36,7 +38,8 @@ protected:
     // shows its dialog on the fake presentation, as the entry has it do.
     ExitCode prepare() {
         DiscReader reader(disc_reader_settings_of_this_process());
-        const PreparationServices services{reader, presentation, path_to_utf8(package()), false, package()};
+        const PreparationServices services{reader, presentation, path_to_utf8(package()),
+                                           false,  package(),    available_space};
         const ErrorDialogOn error_dialog(presentation);
         ::testing::internal::CaptureStdout();
         ::testing::internal::CaptureStderr();
@@ -48,6 +51,7 @@ protected:
 
     std::string out;
     std::string err;
+    AvailableSpaceQuery available_space = available_space_of_volume;
 };
 
 TEST_F(PrepareGame, ChecksFindsExtractsBuildsAndRemembersTheDisc) {
@@ -98,6 +102,55 @@ TEST_F(PrepareGame, StopsWhenCancelled) {
         EXPECT_TRUE(presentation.error_dialogs.empty());
         EXPECT_FALSE(std::filesystem::exists(game_cache() / "work" / "extract")) << "cancelled in the check";
     }
+}
+
+// A disc whose directory claims 4 GiB for CORE.QVB (beyond the end of the file, so that
+// reading it fails at once): with less free space than the five files claim, nothing is written
+// and the player is told how much to free; with just enough, the extraction goes ahead and
+// fails where the disc does.
+TEST_F(PrepareGame, RefusesAnExtractionThatDoesNotFitBeforeWritingAnything) {
+    constexpr std::uint32_t kClaim = 0xFFFFF800;
+    const std::string sample = test::file_bytes(test::disc_fixture("sample.iso"));
+    test::write_bytes(disc(), test::with_root_file_extent(sample, "CORE.QVB;1", 400'000, kClaim));
+    std::filesystem::resize_file(disc(), 600'000'000);
+    std::uint64_t needed = kClaim;
+    for (const char* name : {"SYSTEM.CNF", "SCUS_930.16", "DIRECTOR.QVB", "PLAYMAIN.QVB"}) {
+        DiscExtent extent;
+        DiscReader reader(disc_reader_settings_of_this_process());
+        ASSERT_TRUE(disc_open(reader, test::disc_fixture("sample.iso")) && disc_find_file(reader, name, extent));
+        needed += extent.size;
+    }
+    const auto not_enough_space = [this](std::uint64_t mb) {
+        return "There is not enough free space to prepare the game.\n\nFree up about " + std::to_string(mb) +
+               " MB more on the drive that holds\n" + path_to_utf8(game_cache()) + "\nand open VORN-Cairn2 again.";
+    };
+    constexpr std::uint64_t kGiB = 1u << 30;
+    const struct {
+        std::uint64_t available;
+        ExitCode result;
+        std::string message;
+        std::set<std::string> written;
+    } cases[] = {
+        {needed - 1, ExitCode::not_enough_space, not_enough_space(1), {}},
+        {kGiB, ExitCode::not_enough_space, not_enough_space((needed - kGiB + 1048575) >> 20), {}},
+        {needed,
+         ExitCode::disc_unreadable,
+         "The disc image looks incomplete or damaged. Could not read CORE.QVB. Make the image again from your "
+         "original disc and try again.",
+         {"SYSTEM.CNF", "SCUS_930.16"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.available);
+        std::filesystem::remove_all(game_cache() / "work");
+        presentation.error_dialogs.clear();
+        available_space = [&c](const std::filesystem::path&) { return std::optional(c.available); };
+        EXPECT_EQ(prepare(), c.result);
+        EXPECT_EQ(err, "VORN-Cairn2: " + c.message + "\n");
+        EXPECT_EQ(presentation.error_dialogs, std::vector<std::string>{c.message});
+        EXPECT_EQ(files_in(game_cache() / "work" / "extract"), c.written);
+        EXPECT_TRUE(find_ready_build().empty());
+    }
+    EXPECT_EQ(builder_modes(), "check\ncheck\ncheck\n") << "the builder never builds";
 }
 
 }  // namespace
