@@ -3,6 +3,7 @@
 #include "platform/files.h"
 #include "platform/text.h"
 
+#include <algorithm>
 #include <array>
 #include <system_error>
 
@@ -221,11 +222,14 @@ std::optional<CueSheet> parse_cue_sheet(std::string_view text) {
     }
     CueParser parser;
     while (!text.empty()) {
-        const std::size_t end = text.find_first_of("\r\n");
+        // One pass over the line (find_first_of looks each character up in its set with a call of
+        // its own, and the disc search parses sheets by the hundred).
+        const std::size_t end = static_cast<std::size_t>(
+            std::find_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }) - text.begin());
         if (!parser.parse_line(text.substr(0, end))) {
             return std::nullopt;
         }
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        text.remove_prefix(end == text.size() ? end : end + 1);
     }
     return parser.finish();
 }

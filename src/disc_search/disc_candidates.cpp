@@ -7,13 +7,15 @@
 #include "platform/text.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <set>
 #include <string_view>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace vorn {
 namespace {
@@ -95,91 +97,113 @@ private:
         if (listing == ListingResult::permission_denied) {
             return true;  // skipped, and the walk goes on beside it
         }
-        const CueSheetsOfFolder sheets = read_cue_sheets(folder, entries);
+        FolderFiles files;
+        bool within_limit = true;
         for (const ListedEntry& entry : entries) {
             if (++scan_.entries_checked > kEntryLimit) {
-                return false;
+                within_limit = false;
+                break;
             }
             if (entry.kind != ListedKind::other) {
                 const bool enter =
                     entry.kind == ListedKind::folder && depth <= kDeepestEnteredFolder && entry.name.front() != '.';
                 if (enter && !walk(folder / entry.name, depth + 1)) {
-                    return false;
+                    within_limit = false;
+                    break;
                 }
                 continue;
             }
-            consider_file(folder, entry.name, sheets);
+            consider_file(folder, entry.name, files);
+            if (scan_.entries_checked > kEntryLimit) {  // passed in what a cue sheet names
+                within_limit = false;
+                break;
+            }
         }
-        return listing == ListingResult::complete;
+        drop_track_files(folder, files);
+        return within_limit && listing == ListingResult::complete;
     }
 
-    // The cue sheets among a folder's entries: the track files each names, and which of those
-    // lie in the folder itself, whose entries the sheets stand for.
-    struct CueSheetsOfFolder {
-        std::map<fs::path::string_type, std::vector<fs::path>> track_files;  // by sheet name
-        std::set<std::string> named_entries;                                 // entry_name_key of each
+    // What the walk of one folder keeps until its end: the candidates it found in the folder
+    // itself, and the names of the files that its cue sheets name, whose sheets stand for those
+    // of them that lie in the folder, wherever the listing put them.
+    struct FolderFiles {
+        std::vector<std::pair<std::size_t, std::string>> candidates;  // index in the scan, entry_name_key
+        std::vector<std::string> named_by_sheets;                     // as the sheets write them
     };
 
-    static CueSheetsOfFolder read_cue_sheets(const fs::path& folder, const std::vector<ListedEntry>& entries) {
-        CueSheetsOfFolder sheets;
-        for (const ListedEntry& entry : entries) {
-            if (entry.kind != ListedKind::other ||
-                image_kind(std::basic_string_view<fs::path::value_type>(entry.name)) != ImageKind::cue) {
-                continue;
-            }
-            const std::optional<CueSheet> sheet = read_cue_sheet(folder / entry.name);
-            if (!sheet) {
-                continue;
-            }
-            std::vector<fs::path>& files = sheets.track_files[entry.name];
-            for (const CueFile& file : sheet->files) {
-                if (const std::optional<fs::path> path = cue_track_file_path(folder, file.name)) {
-                    files.push_back(*path);
-                    if (path->parent_path() == folder) {
-                        sheets.named_entries.insert(entry_name_key(path_to_utf8(path->filename())));
-                    }
-                }
+    // Only a folder with candidates of its own has track files to drop, so the names are
+    // resolved only then.
+    void drop_track_files(const fs::path& folder, const FolderFiles& files) {
+        if (files.candidates.empty() || files.named_by_sheets.empty()) {
+            return;
+        }
+        std::set<std::string> track_files;  // entry_name_key of each that lies in the folder
+        for (const std::string& name : files.named_by_sheets) {
+            if (const std::optional<fs::path> path = cue_track_file_path(folder, name);
+                path && path->parent_path() == folder) {
+                track_files.insert(entry_name_key(path_to_utf8(path->filename())));
             }
         }
-        return sheets;
+        // From the last one back, so that the earlier indexes still hold.
+        for (auto candidate = files.candidates.rbegin(); candidate != files.candidates.rend(); ++candidate) {
+            if (track_files.contains(candidate->second)) {
+                scan_.candidates.erase(scan_.candidates.begin() + static_cast<std::ptrdiff_t>(candidate->first));
+            }
+        }
     }
 
-    // The bytes an image occupies: a cue sheet's are its track files'. Empty when any of them
-    // cannot be measured or is a cloud placeholder, which opening would download whole behind
-    // the player's back.
-    static std::optional<std::uintmax_t> image_size(const std::vector<fs::path>& files) {
-        std::uintmax_t total = 0;
-        for (const fs::path& file : files) {
-            std::error_code error;
-            const std::uintmax_t size = fs::file_size(file, error);
-            if (error || is_cloud_placeholder(file)) {
-                return std::nullopt;
+    // The bytes of the track files a cue sheet names. Each of them counts as an entry examined,
+    // since each may cost a look at the file system as an entry does: a folder of sheets that
+    // name many files costs no more than as many plain entries (a sheet names 99 at most; the
+    // walk ends after the one whose files pass the limit). Empty when the sheet cannot be read or
+    // parsed, or a file cannot be measured (see image_file_size).
+    std::optional<std::uintmax_t> cue_image_size(const fs::path& folder, const fs::path& sheet_path,
+                                                 FolderFiles& files) {
+        std::optional<CueSheet> sheet = read_cue_sheet(sheet_path);
+        if (!sheet) {
+            return std::nullopt;
+        }
+        scan_.entries_checked += static_cast<int>(sheet->files.size());
+        std::optional<std::uintmax_t> total = 0;
+        for (CueFile& file : sheet->files) {
+            // Measured only up to the first that cannot be: the sheet is no candidate then.
+            const std::optional<fs::path> path = total ? cue_track_file_path(folder, file.name) : std::nullopt;
+            if (path) {
+                const std::optional<std::uintmax_t> size = image_file_size(*path);
+                total = size ? std::optional(*total + *size) : std::nullopt;
             }
-            total += size;
+            files.named_by_sheets.push_back(std::move(file.name));
         }
         return total;
     }
 
-    void consider_file(const fs::path& folder, const fs::path::string_type& name, const CueSheetsOfFolder& sheets) {
+    // The bytes of a file of an image. Empty when it cannot be measured or is a cloud
+    // placeholder, which opening would download whole behind the player's back.
+    static std::optional<std::uintmax_t> image_file_size(const fs::path& file) {
+        std::error_code error;
+        const std::uintmax_t size = fs::file_size(file, error);
+        if (error || is_cloud_placeholder(file)) {
+            return std::nullopt;
+        }
+        return size;
+    }
+
+    void consider_file(const fs::path& folder, const fs::path::string_type& name, FolderFiles& files) {
         const ImageKind kind = image_kind(std::basic_string_view<fs::path::value_type>(name));
         if (kind == ImageKind::none) {
             return;
         }
         const fs::path file = folder / name;
-        if (sheets.named_entries.contains(entry_name_key(path_to_utf8(name)))) {
-            return;  // a track file: checked through its sheet
-        }
         std::optional<std::uintmax_t> size;
         if (kind == ImageKind::cue) {
-            const auto sheet = sheets.track_files.find(name);
-            size = sheet == sheets.track_files.end() ? std::nullopt : image_size(sheet->second);
+            size = cue_image_size(folder, file, files);
         } else {
-            size = image_size({file});
+            size = image_file_size(file);
         }
-        if (!size || !plausible_size(kind, *size)) {
-            return;
+        if (size && plausible_size(kind, *size)) {
+            files.candidates.emplace_back(scan_.candidates.size(), entry_name_key(path_to_utf8(name)));
+            scan_.candidates.push_back({disc_name_rank(path_to_utf8(file.filename())), path_to_utf8(file)});
         }
-        scan_.candidates.push_back({disc_name_rank(path_to_utf8(file.filename())), path_to_utf8(file)});
     }
 
     DiscCandidateScan& scan_;

@@ -1,8 +1,8 @@
 #pragma once
 // The bounded walk of the disc search: every disc image (.iso, .chd, .cso, .zso, .gz, a cue
 // sheet, a raw or Nero dump) of a plausible size in the listed folders, two levels of subfolders
-// deep, within 20,000 directory entries in all. A track file that a cue sheet beside it names is
-// not a candidate of its own: the sheet is.
+// deep, within 20,000 directory entries in all, each file a cue sheet names counted as one. A
+// track file that a cue sheet beside it names is not a candidate of its own: the sheet is.
 #include <string>
 #include <vector>
 

@@ -113,10 +113,34 @@ TEST_F(DiscSearchTest, ChecksATrackFileOnceThroughItsCueSheet) {
     write("games/sub.cue", sheet({"tracks\\sub.bin"}));  // the track file is met in its own folder
     write("games/missing.cue", sheet({"missing.bin"}));
     write("games/junk.cue", "not a cue sheet");
+    ASSERT_NO_FATAL_FAILURE(make_image("games/Big (Track 1).bin"));  // an image on its own, but its sheet's
+    write("games/Big.cue", sheet({"Big (Track 1).bin"}));
     ASSERT_NO_FATAL_FAILURE(make_image("games/alone.bin"));
     const DiscCandidateScan scan = scan_for_disc_candidates({folder("games")});
-    EXPECT_EQ(sorted_paths(scan), sorted({walked("games/Game.cue"), walked("games/sub.cue"),
+    EXPECT_EQ(sorted_paths(scan), sorted({walked("games/Game.cue"), walked("games/Big.cue"), walked("games/sub.cue"),
                                           walked("games/tracks/sub.bin"), walked("games/alone.bin")}));
+    // The 13 entries, and the 6 files the five sheets name.
+    EXPECT_EQ(scan.entries_checked, 19);
+}
+
+// A folder of sheets that each name 99 files costs the search what as many entries would: the
+// 201st sheet passes the 20,000 entries, and the search ends without reading the rest or
+// looking further.
+TEST_F(DiscSearchTest, CountsTheFilesACueSheetNamesAgainstTheEntryLimit) {
+    fs::create_directories(root() / "sheets");
+    for (int sheet = 0; sheet < 202; ++sheet) {
+        std::string text;
+        for (int track = 1; track <= 99; ++track) {
+            text += "FILE \"game " + std::to_string(sheet) + " track " + std::to_string(track) +
+                    ".bin\" BINARY\n TRACK " + std::to_string(track) + (track == 1 ? " MODE2/2352" : " AUDIO") +
+                    "\n  INDEX 01 00:00:00\n";
+        }
+        std::ofstream(root() / "sheets" / ("game " + std::to_string(sheet) + ".cue"), std::ios::binary) << text;
+    }
+    ASSERT_NO_FATAL_FAILURE(make_image("after/ornath.iso"));
+    const DiscCandidateScan scan = scan_for_disc_candidates({folder("sheets"), folder("after")});
+    EXPECT_EQ(scan.entries_checked, 20'002);
+    EXPECT_TRUE(scan.candidates.empty());
 }
 
 TEST_F(DiscSearchTest, LooksTwoFolderLevelsDeepAndNeverIntoHiddenFolders) {
