@@ -20,7 +20,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
   googletest libgtest-dev zlib1g-dev liblzma-dev libzstd-dev libflac-dev liblz4-dev
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev
-  wine wine64 xorriso xvfb xdotool imagemagick tmux dpkg-dev nodejs bc gzip strace
+  wine wine64 xorriso xvfb xdotool imagemagick tmux dpkg-dev nodejs bc gzip strace time
 )
 
 install_debian_packages() {

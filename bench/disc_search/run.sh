@@ -6,7 +6,8 @@
 # The tree is made once under build/bench/disc-search. The search reaches it as a player's
 # EmuDeck ROM folder, from a home that has every other folder of the list too (Downloads and
 # the like, RetroDECK's ROM folder, an SD card, PCSX2 settings naming the tree again and an
-# empty folder), all of them empty but the tree.
+# empty folder), all of them empty but the tree. Then the search of a folder of cue sheets alone,
+# beside the same find.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
@@ -62,3 +63,18 @@ done
 awk -v s="$best_search" -v f="$best_find" 'BEGIN {
   printf "best: find %.2f ms, search %.2f ms, ratio %.2f (search time / find time; goal: at most 1.5)\n",
     f * 1000, s * 1000, s / f }'
+
+# A folder of 2,000 cue sheets of 99 tracks each must cost no more than the 20,000 plain entries:
+# its search beside find over the tree, and its peak memory (goal: below 64 MiB).
+cue_folder="$root/build/bench/disc-search/cue-folder"
+cue_search() { env VORN_DISCSEARCH_ONLY="$cue_folder" "$bench"; }
+per_run cue_search >/dev/null # warm the caches
+best_cue=1e9
+for _ in $(seq "$rounds"); do
+  c=$(per_run cue_search)
+  best_cue=$(awk -v a="$best_cue" -v b="$c" 'BEGIN { print (b < a) ? b : a }')
+done
+peak_kib=$( { /usr/bin/time -f %M env VORN_DISCSEARCH_ONLY="$cue_folder" "$bench" >/dev/null; } 2>&1)
+awk -v c="$best_cue" -v f="$best_find" -v k="$peak_kib" 'BEGIN {
+  printf "cue folder: search %.2f ms, ratio %.2f to find over the tree (goal: at most 1.5), peak %.1f MiB (goal: below 64)\n",
+    c * 1000, c / f, k / 1024 }'
