@@ -26,8 +26,12 @@ foreach(thunk IN LISTS thunks)
 endforeach()
 file(WRITE ${OUTPUT}.def "${definitions}")
 
-execute_process(COMMAND ${DLLTOOL} --input-def ${OUTPUT}.def --dllname ${DLL_NAME}
-  --output-delaylib ${OUTPUT} RESULT_VARIABLE dlltool_result)
+# dlltool names the library's symbols after the output path it is given, so it is given the bare
+# file name: a build folder in the symbol names would make every checkout's executable differ.
+get_filename_component(output_folder ${OUTPUT} DIRECTORY)
+get_filename_component(output_name ${OUTPUT} NAME)
+execute_process(COMMAND ${DLLTOOL} --input-def ${output_name}.def --dllname ${DLL_NAME}
+  --output-delaylib ${output_name} WORKING_DIRECTORY ${output_folder} RESULT_VARIABLE dlltool_result)
 if(NOT dlltool_result EQUAL 0)
   message(FATAL_ERROR "${DLLTOOL} could not make ${OUTPUT}")
 endif()

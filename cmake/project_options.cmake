@@ -27,5 +27,12 @@ if(WIN32)
   add_link_options(-static -static-libgcc -static-libstdc++)
   # The C99 printf of mingw, so that the log formats with %zu and %llu print the same everywhere.
   add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00 __USE_MINGW_ANSI_STDIO=1)
+  # The same sources give the same executable wherever they are checked out and whenever they
+  # are built: paths in file names and debug information relative to the source folder (the
+  # build folders are below it), and no link time in the headers (objcopy, which strips a
+  # release, writes SOURCE_DATE_EPOCH there instead, as the compilers take their dates from it).
+  add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.)
+  add_link_options(-Wl,--no-insert-timestamp)
   include(${CMAKE_CURRENT_LIST_DIR}/windows_system_libraries.cmake)
 endif()
+
