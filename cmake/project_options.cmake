@@ -36,3 +36,23 @@ if(WIN32)
   include(${CMAKE_CURRENT_LIST_DIR}/windows_system_libraries.cmake)
 endif()
 
+# A release strips what it ships: vorn_strip_binary(TARGET [DEBUG_FILE path]) after each link,
+# when VORN_STRIP_BINARIES is on. The sizes go to <build>/binary-sizes/<target>.txt.
+option(VORN_STRIP_BINARIES "Strip the shipped executables after linking" OFF)
+function(vorn_strip_binary target)
+  cmake_parse_arguments(ARG "" "DEBUG_FILE" "" ${ARGN})
+  if(NOT VORN_STRIP_BINARIES)
+    return()
+  endif()
+  set(debug_argument)
+  if(ARG_DEBUG_FILE)
+    set(debug_argument -DDEBUG_FILE=${ARG_DEBUG_FILE})
+  endif()
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DOBJCOPY=${CMAKE_OBJCOPY} -DBINARY=$<TARGET_FILE:${target}>
+            -DSIZE_RECORD=${CMAKE_BINARY_DIR}/binary-sizes/${target}.txt ${debug_argument}
+            -P ${PROJECT_SOURCE_DIR}/cmake/strip_binary.cmake
+    VERBATIM)
+  # A changed way of stripping links again, so that no binary stays stripped the old way.
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/strip_binary.cmake)
+endfunction()
