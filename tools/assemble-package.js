@@ -1,12 +1,12 @@
 #!/usr/bin/env node
 'use strict';
 // Assembles a package folder: the launcher, the reference builder with the sample game, the
-// package's own Node.js, README.txt, and builder/contract.json, which lists the builder and
+// package's own Node.js, README.txt (and THIRD-PARTY-NOTICES.txt when given), and builder/contract.json, which lists the builder and
 // toolchain files and the sample disc's five files by size and SHA-256 and carries the build key
 // derived from them. Files already in place and unchanged are left alone, and nothing else in the
 // folder is touched, so a player's saves and settings in it survive a re-assembly.
 // Usage: assemble-package.js --out <folder> --launcher <exe> --node <node> --node-name <node|node.exe>
-//                            --game <exe> --readme <README.txt> --build-id <text>
+//                            --game <exe> --readme <README.txt> --build-id <text> [--notices <file>]
 const crypto = require('node:crypto');
 const fs = require('node:fs');
 const path = require('node:path');
@@ -17,10 +17,11 @@ const BUILDER_SOURCE = path.join(__dirname, '..', 'package', 'builder', 'tools')
 
 function parseArguments(argv) {
   const names = ['out', 'launcher', 'node', 'node-name', 'game', 'readme', 'build-id'];
+  const optional = ['notices'];
   const options = {};
   for (let i = 0; i + 1 < argv.length; i += 2) {
     const name = argv[i].replace(/^--/, '');
-    if (!names.includes(name)) throw new Error(`unknown argument ${argv[i]}`);
+    if (!names.includes(name) && !optional.includes(name)) throw new Error(`unknown argument ${argv[i]}`);
     options[name] = argv[i + 1];
   }
   const missing = names.filter((name) => !options[name]);
@@ -53,6 +54,7 @@ function assemble(options) {
   const out = path.resolve(options.out);
   copyFile(options.launcher, path.join(out, path.basename(options.launcher)));
   copyFile(options.readme, path.join(out, 'README.txt'));
+  if (options.notices) copyFile(options.notices, path.join(out, 'THIRD-PARTY-NOTICES.txt'));
 
   // The builder folder holds exactly what this package ships.
   fs.rmSync(path.join(out, 'builder'), { recursive: true, force: true });
