@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: the format check, the native build and tests, the
-# sanitizer and fuzz runs, and the Windows build with its tests under Wine.
+# sanitizer and fuzz runs, the Windows build with its tests under Wine, and the release archive.
 # Usage: scripts/test.sh [preset...]   (default: every preset)
 #   native, windows: every test; tsan: the tests labelled "tsan"; fuzz: every fuzz target for
-#   FUZZ_SECONDS (default 30) each.
+#   FUZZ_SECONDS (default 30) each; release: scripts/release.sh built twice, in two places, and
+#   its archive signed and played under Wine (tests/release/release_test.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -11,7 +12,7 @@ bash scripts/setup.sh
 
 jobs=$(nproc)
 presets=("$@")
-[ ${#presets[@]} -gt 0 ] || presets=(native tsan fuzz windows)
+[ ${#presets[@]} -gt 0 ] || presets=(native tsan fuzz windows release)
 
 build() { # preset
   cmake --preset "$1" -DVORN_WARNINGS_AS_ERRORS=ON >"build/configure-$1.log" 2>&1 ||
@@ -36,6 +37,12 @@ for preset in "${presets[@]}"; do
   elif [ "$preset" = tsan ]; then
     echo "== tsan"
     { build tsan && ctest --preset tsan -j "$jobs" -L tsan --no-tests=ignore; } || status=1
+  elif [ "$preset" = release ]; then
+    echo "== release"
+    WINEPREFIX="$root/build/wine" /usr/lib/wine/wineserver -p || true
+    scripts/wine-run.sh wineboot </dev/null >/dev/null 2>&1
+    bash tests/release/release_test.sh || status=1
+    WINEPREFIX="$root/build/wine" /usr/lib/wine/wineserver -k || true
   elif [ "$preset" = windows ]; then
     # One Wine server for the whole run instead of one per test program. Its service processes
     # start here, outside ctest, so they never hold a test's output pipe open. A server that
