@@ -39,6 +39,13 @@ endif()
 # A release strips what it ships: vorn_strip_binary(TARGET [DEBUG_FILE path]) after each link,
 # when VORN_STRIP_BINARIES is on. The sizes go to <build>/binary-sizes/<target>.txt.
 option(VORN_STRIP_BINARIES "Strip the shipped executables after linking" OFF)
+# objcopy writes SOURCE_DATE_EPOCH into the header of what it strips. The value of the configure
+# step is used, and kept in a file the stripped targets link after, so that a new commit's time
+# reaches a binary whose sources did not change.
+set(VORN_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}" CACHE STRING "Time stamp of stripped binaries (seconds since 1970)")
+if(VORN_STRIP_BINARIES)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/source-date-epoch.txt CONTENT "${VORN_SOURCE_DATE_EPOCH}\n")
+endif()
 function(vorn_strip_binary target)
   cmake_parse_arguments(ARG "" "DEBUG_FILE" "" ${ARGN})
   if(NOT VORN_STRIP_BINARIES)
@@ -50,9 +57,12 @@ function(vorn_strip_binary target)
   endif()
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DOBJCOPY=${CMAKE_OBJCOPY} -DBINARY=$<TARGET_FILE:${target}>
-            -DSIZE_RECORD=${CMAKE_BINARY_DIR}/binary-sizes/${target}.txt ${debug_argument}
+            -DSIZE_RECORD=${CMAKE_BINARY_DIR}/binary-sizes/${target}.txt
+            -DSOURCE_DATE_EPOCH=${VORN_SOURCE_DATE_EPOCH} ${debug_argument}
             -P ${PROJECT_SOURCE_DIR}/cmake/strip_binary.cmake
     VERBATIM)
-  # A changed way of stripping links again, so that no binary stays stripped the old way.
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/strip_binary.cmake)
+  # A changed way of stripping, or another time stamp, links again, so that no binary stays
+  # stripped the old way.
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/strip_binary.cmake
+    ${CMAKE_BINARY_DIR}/source-date-epoch.txt)
 endfunction()

@@ -1,12 +1,19 @@
 # Strips a linked executable in place and records its size before and after. With DEBUG_FILE,
 # its debug information is kept in that file first and the executable is linked to it by name
 # and checksum (.gnu_debuglink), so that a debugger reading a crash report finds it beside.
-# Run as: cmake -DOBJCOPY=... -DBINARY=... -DSIZE_RECORD=... [-DDEBUG_FILE=...] -P this file
+# objcopy writes SOURCE_DATE_EPOCH, when it is given and not empty, as the header's time.
+# Run as: cmake -DOBJCOPY=... -DBINARY=... -DSIZE_RECORD=... [-DSOURCE_DATE_EPOCH=...]
+#               [-DDEBUG_FILE=...] -P this file
 foreach(variable OBJCOPY BINARY SIZE_RECORD)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "strip_binary.cmake needs -D${variable}=...")
   endif()
 endforeach()
+if(SOURCE_DATE_EPOCH)
+  set(ENV{SOURCE_DATE_EPOCH} ${SOURCE_DATE_EPOCH})
+else()
+  unset(ENV{SOURCE_DATE_EPOCH})
+endif()
 
 function(run_objcopy)
   execute_process(COMMAND ${OBJCOPY} ${ARGN} RESULT_VARIABLE result)

@@ -46,7 +46,7 @@ trap 'rm -rf "$stage"' EXIT
 export SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct 2>/dev/null)}"
 [ -n "$SOURCE_DATE_EPOCH" ] || fail "SOURCE_DATE_EPOCH is not set and there is no git commit to take it from"
 log="$stage/build.log"
-{ cmake --preset release-windows -DVORN_WARNINGS_AS_ERRORS=ON &&
+{ cmake --preset release-windows -DVORN_WARNINGS_AS_ERRORS=ON -DVORN_SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH" &&
   cmake --build --preset release-windows -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"; } >"$log" 2>&1 ||
   { cat "$log" >&2; fail "the build failed"; }
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
