@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs everything the build, the tests and the demo need. Idempotent: a second run checks
 # what is there and prints nothing but its closing line.
-#   Debian packages (native toolchain, mingw-w64, Wine, fixture and GUI-test tools),
+#   Debian packages (native toolchain, mingw-w64, Wine, fixture, GUI-test and release tools),
 #   the mingw builds of liblzma, libzstd, libFLAC, LZ4 and GoogleTest under build/deps/mingw,
 #   with the Debian copyright files of the libraries the launcher links (for its licence notices),
 #   a Wine prefix under build/wine (Windows 10 mode),
@@ -22,6 +22,7 @@ packages=(
   googletest libgtest-dev zlib1g-dev liblzma-dev libzstd-dev libflac-dev liblz4-dev
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev
   wine wine64 xorriso xvfb xdotool imagemagick tmux dpkg-dev nodejs bc gzip strace time
+  python3 osslsigncode openssl unzip
 )
 
 install_debian_packages() {
