@@ -109,7 +109,8 @@ build_mingw_lz4() {
 # The copyright file of each source package built above, and which of the prefix's libraries it
 # covers, in share/licenses/<source package>/ of the prefix: the package's licence notices are
 # made from them. Only the packages' debian/ part is fetched, so a prefix built before this step
-# gains them without rebuilding anything. A library added to the prefix gets a line here.
+# gains them without rebuilding anything. A library added to the prefix gets a line here; each
+# line is done once, marked by its "libraries" file, written last.
 mingw_library_licences=(
   "xz-utils lib/liblzma.a"
   "libzstd lib/libzstd.a"
@@ -118,29 +119,26 @@ mingw_library_licences=(
 )
 
 keep_mingw_licences() {
-  local stamp="$mingw_prefix/.licences-complete"
-  [ -f "$stamp" ] && return 0
-  ensure_deb_src
-  say "keeping the licences of the mingw libraries"
   local src="$deps/src-licences" entry source libraries dsc version kept
-  rm -rf "$src"
-  mkdir -p "$src"
   for entry in "${mingw_library_licences[@]}"; do
     read -r source libraries <<<"$entry"
+    kept="$mingw_prefix/share/licenses/$source"
+    [ "$(cat "$kept/libraries" 2>/dev/null)" = "$(printf '%s\n' $libraries)" ] && continue
+    ensure_deb_src
+    say "keeping the licence of $source"
+    rm -rf "$src" "$kept"
+    mkdir -p "$src" "$kept"
     (cd "$src" && apt-get source --download-only -qq "$source" >>"$log" 2>&1) ||
       fail "apt-get source $source failed"
     dsc=$(find "$src" -maxdepth 1 -name "${source}_*.dsc" | head -1)
     version=$(basename "$dsc" .dsc)
     version=${version#"${source}_"}
-    kept="$mingw_prefix/share/licenses/$source"
-    mkdir -p "$kept"
     tar -xOf "$(find "$src" -maxdepth 1 -name "${source}_*.debian.tar.*" | head -1)" debian/copyright \
       >"$kept/copyright" 2>>"$log" || fail "no debian/copyright in the source of $source"
     printf '%s %s\n' "$source" "$version" >"$kept/source"
     printf '%s\n' $libraries >"$kept/libraries"
+    rm -rf "$src"
   done
-  rm -rf "$src"
-  touch "$stamp"
 }
 
 wine_prefix() {
