@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     static vorn::DiscReader reader(vorn::DiscReaderSettings{});
     vorn::disc_is_supported(reader, file.path());
-    vorn::disc_wrong_disc_message(reader);
+    vorn::disc_wrong_disc_message(vorn::disc_verdict(reader, file.path()));
     const std::string boot_file = vorn::disc_boot_file_name(reader);
     for (const std::string& name :
          {std::string("SYSTEM.CNF"), boot_file, std::string("CORE.QVB"), std::string("A\\B\\C.TXT")}) {

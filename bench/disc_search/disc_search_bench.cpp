@@ -14,7 +14,7 @@
 int main() {
     vorn::launcher_state().log_enabled = vorn::env_present("VORN_LAUNCHER_LOG");
     vorn::DiscReader reader(vorn::disc_reader_settings_of_this_process());
-    const std::string found = vorn::disc_search(reader, vorn::search_install_folder());
+    const std::string found = vorn::disc_search(reader, vorn::search_install_folder()).found;
     vorn::disc_close(reader);
     std::printf("%s\n", found.c_str());
     return 0;

@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     }
     vorn::DiscReader reader(vorn::disc_reader_settings_of_this_process());
     const bool supported = vorn::disc_is_supported(reader, argv[1]);
-    const std::string message = supported ? "" : vorn::disc_wrong_disc_message(reader);
+    const std::string message = supported ? "" : vorn::disc_wrong_disc_message(vorn::disc_verdict(reader, argv[1]));
     vorn::disc_close(reader);
     std::printf("%s\n", supported ? "supported" : message.substr(0, message.find('.')).c_str());
     return 0;

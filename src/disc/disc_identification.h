@@ -21,10 +21,32 @@ bool disc_is_supported(DiscReader& reader, const std::string& path);
 // that a terminal would obey, say) written as \xNN.
 std::string disc_text_for_people(std::string_view disc_text);
 
-// The message for the user about the image open in reader (or none), for when
-// disc_is_supported said no: what the image is instead, or that it looks damaged, naming the
-// image's file that is missing or cut short when that is why it did not open.
-std::string disc_wrong_disc_message(DiscReader& reader);
+// Why a file that disc_is_supported turned down cannot be used.
+struct DiscVerdict {
+    enum class Kind {
+        damaged,        // it does not open, or its boot information cannot be read
+        other_release,  // another release of this game, or another PlayStation 2 game
+        archive,        // a compressed archive, which holds the image rather than being one
+        other_console,  // a disc image or game file of another console
+    };
+    Kind kind = Kind::damaged;
+    // damaged: the image's file that is missing or cut short, when that is why (else empty);
+    // other_release: the sentence that says what the disc is instead.
+    std::string detail;
+};
+
+// The verdict on the file at path (UTF-8), right after disc_is_supported said no for it: its
+// first bytes tell an archive or another console's game file whatever the file is named;
+// otherwise the image open in reader (or none) tells what it is.
+DiscVerdict disc_verdict(DiscReader& reader, const std::string& path);
+
+// The message for the user about a file given or chosen that cannot be used: what it is instead,
+// or that it looks damaged, naming the image's file that is missing or cut short when that is why
+// it did not open.
+std::string disc_wrong_disc_message(const DiscVerdict& verdict);
+
+// The same verdict in a sentence or two, for a list of files that were found but cannot be used.
+std::string disc_unusable_reason(const DiscVerdict& verdict);
 
 // The message for an image that looks incomplete or damaged, naming what could not be read
 // (a file on the disc, "the boot file", or a track file of the image).

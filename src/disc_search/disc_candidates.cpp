@@ -31,8 +31,8 @@ constexpr std::uintmax_t kSmallestCompressedImage = 200'000'000;
 
 // Cue sheets and raw dumps are held to the ISO's sizes (a cue sheet by its track files' total),
 // since they store the same sectors at least as loosely; a compressed image (.chd, .cso, .zso, .gz) of a disc
-// is considered from a smaller size.
-enum class ImageKind { none, iso, cue, compressed };
+// is considered from a smaller size, and so is an archive that may hold one.
+enum class ImageKind { none, iso, cue, compressed, archive };
 
 // The extension as std::filesystem sees it: from the last '.', unless that is the name's first
 // character (".iso" alone is a hidden file without extension).
@@ -54,6 +54,11 @@ ImageKind image_kind(std::basic_string_view<Char> name) {
     if (folded == ".cue") {
         return ImageKind::cue;
     }
+    for (const std::string_view archive : {".7z", ".zip", ".rar", ".xz", ".zst", ".bz2"}) {
+        if (folded == archive) {
+            return ImageKind::archive;
+        }
+    }
     for (const std::string_view raw : {".iso", ".bin", ".img", ".mdf", ".nrg"}) {
         if (folded == raw) {
             return ImageKind::iso;
@@ -63,7 +68,8 @@ ImageKind image_kind(std::basic_string_view<Char> name) {
 }
 
 bool plausible_size(ImageKind kind, std::uintmax_t size) {
-    const std::uintmax_t smallest = kind == ImageKind::compressed ? kSmallestCompressedImage : kSmallestIso;
+    const std::uintmax_t smallest =
+        kind == ImageKind::compressed || kind == ImageKind::archive ? kSmallestCompressedImage : kSmallestIso;
     return size >= smallest && size <= kLargestDiscImage;
 }
 
@@ -200,10 +206,18 @@ private:
         } else {
             size = image_file_size(file);
         }
-        if (size && plausible_size(kind, *size)) {
-            files.candidates.emplace_back(scan_.candidates.size(), entry_name_key(path_to_utf8(name)));
-            scan_.candidates.push_back({disc_name_rank(path_to_utf8(file.filename())), path_to_utf8(file)});
+        if (!size || !plausible_size(kind, *size)) {
+            return;
         }
+        const int name_rank = disc_name_rank(path_to_utf8(file.filename()));
+        if (kind == ImageKind::archive) {
+            if (name_rank == 0) {
+                scan_.archives.push_back(path_to_utf8(file));
+            }
+            return;
+        }
+        files.candidates.emplace_back(scan_.candidates.size(), entry_name_key(path_to_utf8(name)));
+        scan_.candidates.push_back({name_rank, path_to_utf8(file)});
     }
 
     DiscCandidateScan& scan_;

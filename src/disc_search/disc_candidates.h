@@ -3,6 +3,9 @@
 // sheet, a raw or Nero dump) of a plausible size in the listed folders, two levels of subfolders
 // deep, within 20,000 directory entries in all, each file a cue sheet names counted as one. A
 // track file that a cue sheet beside it names is not a candidate of its own: the sheet is.
+// Compressed archives (.7z, .zip, .rar, .xz, .zst, .bz2) whose names suggest the game are noted
+// beside the candidates, never as candidates: the reader cannot open them, and the player can
+// extract the image from them.
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@ struct DiscCandidate {
 
 struct DiscCandidateScan {
     std::vector<DiscCandidate> candidates;  // in walk order, not de-duplicated
+    std::vector<std::string> archives;      // UTF-8 paths, in walk order, of a compressed image's size
     int entries_checked = 0;
 };
 

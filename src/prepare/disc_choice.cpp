@@ -11,6 +11,8 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace vorn {
 namespace {
@@ -28,7 +30,7 @@ std::string check_iso_option(DiscReader& reader, const std::string& iso) {
         return iso;
     }
     if (is_regular_file(iso)) {
-        report_error(disc_wrong_disc_message(reader) + "\n\nFile: " + iso);
+        report_error(disc_wrong_disc_message(disc_verdict(reader, iso)) + "\n\nFile: " + iso);
     } else {
         report_error("The disc image could not be opened:\n" + iso +
                      "\n\nCheck that the file exists and is an .iso or .chd image.");
@@ -36,23 +38,38 @@ std::string check_iso_option(DiscReader& reader, const std::string& iso) {
     return {};
 }
 
-std::string not_found_message(const std::filesystem::path& disc_folder) {
+// The files the search found but cannot use, each with why, as a paragraph of their own.
+std::string unusable_finds_paragraph(const std::vector<UnusableDisc>& unusable) {
+    if (unusable.empty()) {
+        return {};
+    }
+    std::string paragraph = unusable.size() == 1 ? "\n\nThis file was found but cannot be used:"
+                                                 : "\n\nThese files were found but cannot be used:";
+    for (const UnusableDisc& disc : unusable) {
+        paragraph += "\n" + disc.path + ": " + disc.reason;
+    }
+    return paragraph;
+}
+
+std::string not_found_message(const std::filesystem::path& disc_folder, const std::vector<UnusableDisc>& unusable) {
     return "Your copy of Ornath Warden was not found.\n\nTo play, you need your own disc image (.iso or .chd) of the "
            "PlayStation 2 game, North American release (SCUS-93016). Copy it into this folder:\n\n" +
            path_to_utf8(disc_folder) +
            "\n\nor into your Downloads folder, a PCSX2 games folder or your EmuDeck / RetroDECK PS2 ROMs folder, then "
-           "choose Search again. You can also choose the file yourself.";
+           "choose Search again. You can also choose the file yourself." +
+           unusable_finds_paragraph(unusable);
 }
 
 // Asks the player until an image is found or chosen, the player quits, or the rounds run out.
-std::string not_found_dialog_loop(DiscReader& reader, Presentation& presentation,
+// `search` is the search that found nothing; each Search again replaces it.
+std::string not_found_dialog_loop(DiscReader& reader, Presentation& presentation, DiscSearchResult search,
                                   const std::string& search_install_folder, const std::filesystem::path& start_folder) {
     const LauncherState& state = launcher_state();
     for (int round = 0; round < kNotFoundRounds; ++round) {
         const std::filesystem::path disc_folder = state.data_path / "disc";
         std::error_code ignored;
         std::filesystem::create_directories(disc_folder, ignored);
-        const std::string message = not_found_message(disc_folder);
+        const std::string message = not_found_message(disc_folder, search.unusable);
         if (state.windows_suppressed) {
             write_note(message);
             return {};
@@ -69,12 +86,14 @@ std::string not_found_dialog_loop(DiscReader& reader, Presentation& presentation
             if (disc_is_supported(reader, chosen)) {
                 return chosen;
             }
-            presentation.ask_choice("VORN-Cairn2", disc_wrong_disc_message(reader) + "\n\nFile: " + chosen, {"OK"}, 0);
+            presentation.ask_choice("VORN-Cairn2",
+                                    disc_wrong_disc_message(disc_verdict(reader, chosen)) + "\n\nFile: " + chosen,
+                                    {"OK"}, 0);
             continue;
         }
-        std::string found = disc_search(reader, search_install_folder);
-        if (!found.empty()) {
-            return found;
+        search = disc_search(reader, search_install_folder);
+        if (!search.found.empty()) {
+            return search.found;
         }
     }
     return {};
@@ -93,8 +112,11 @@ std::string find_disc(DiscReader& reader, Presentation& presentation, const std:
     progress_state().label = "Looking for your disc image...";
     presentation.refresh_progress_window();
     presentation.pump_messages(0);
-    std::string found = disc_search(reader, search_install_folder);
-    return found.empty() ? not_found_dialog_loop(reader, presentation, search_install_folder, start_folder) : found;
+    DiscSearchResult search = disc_search(reader, search_install_folder);
+    if (!search.found.empty()) {
+        return search.found;
+    }
+    return not_found_dialog_loop(reader, presentation, std::move(search), search_install_folder, start_folder);
 }
 
 }  // namespace

@@ -95,6 +95,10 @@ printf 'game\n' >"$work/boot-path/SUB/GAME.ELF"
 iso boot-path.iso "$work/boot-path"
 mkdir -p "$work/no-system-cnf" && printf 'game\n' >"$work/no-system-cnf/GAME.ELF"
 iso no-system-cnf.iso "$work/no-system-cnf"
+# A PlayStation Portable disc: no SYSTEM.CNF, UMD_DATA.BIN at its root.
+mkdir -p "$work/psp-disc/PSP_GAME" && printf 'ULUS-10001|0000000000000001|0001|G\n' >"$work/psp-disc/UMD_DATA.BIN"
+printf 'game\n' >"$work/psp-disc/PSP_GAME/PARAM.SFO"
+iso psp-disc.iso "$work/psp-disc"
 
 # --- large: 6,000 distinct sectors (more than two read-ahead windows of small hunks), and
 # CHDs of it in every layout the reader knows.
@@ -233,7 +237,7 @@ ln "$work/sample-mode2-raw.bin" "$work/sample-mode2-raw.iso"
 "$chdman" addmeta -i "$work/sample-cd-misfit.chd" -t CHTR -vt 'TRACK:1 TYPE:MODE1 SUBTYPE:NONE FRAMES:280' \
   >/dev/null 2>&1
 
-rm -rf "$work/sample" "$work/long-sample" "$work/large" "$work/mixed" "$work"/boot-*/ "$work/no-system-cnf"
+rm -rf "$work/sample" "$work/long-sample" "$work/large" "$work/mixed" "$work"/boot-*/ "$work/no-system-cnf" "$work/psp-disc"
 mv "$work"/split/* "$work" && rmdir "$work/split"
 rm -rf "$out"
 mv "$work" "$out"

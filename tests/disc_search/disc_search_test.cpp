@@ -47,7 +47,7 @@ TEST_F(DiscSearchWithImagesTest, FindsTheSupportedReleaseAndLeavesItOpen) {
     set_env("HOME", folder(""));
     set_env("VORN_DISCSEARCH_ONLY", folder("only"));
 
-    EXPECT_EQ(disc_search(reader, search_install_folder()), walked("only/backup/zz.iso"));
+    EXPECT_EQ(disc_search(reader, search_install_folder()).found, walked("only/backup/zz.iso"));
     EXPECT_EQ(disc_boot_file_name(reader), "SCUS_930.16");
 }
 
@@ -61,7 +61,7 @@ TEST_F(DiscSearchWithImagesTest, FindsACueSheetsDump) {
     set_env("USERPROFILE", folder(""));
     set_env("HOME", folder(""));
     set_env("VORN_DISCSEARCH_ONLY", folder("Downloads"));
-    EXPECT_EQ(disc_search(reader, search_install_folder()), walked("Downloads/ps2/game.cue"));
+    EXPECT_EQ(disc_search(reader, search_install_folder()).found, walked("Downloads/ps2/game.cue"));
 }
 
 TEST_F(DiscSearchWithImagesTest, FindsNothingInAFolderThatDoesNotExist) {
@@ -69,7 +69,7 @@ TEST_F(DiscSearchWithImagesTest, FindsNothingInAFolderThatDoesNotExist) {
     set_env("USERPROFILE", folder(""));
     set_env("HOME", folder(""));
     set_env("VORN_DISCSEARCH_ONLY", folder("missing"));
-    EXPECT_EQ(disc_search(reader, search_install_folder()), "");
+    EXPECT_EQ(disc_search(reader, search_install_folder()).found, "");
 }
 
 }  // namespace

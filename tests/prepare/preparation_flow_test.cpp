@@ -14,8 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
+#include <system_error>
 
 namespace vorn::test {
 namespace {
@@ -49,10 +51,85 @@ protected:
         return result;
     }
 
+    // The not-found text, to which the files found but not usable are added.
+    std::string not_found_text() const {
+        return "Your copy of Ornath Warden was not found.\n\nTo play, you need your own disc image (.iso or .chd) of "
+               "the "
+               "PlayStation 2 game, North American release (SCUS-93016). Copy it into this folder:\n\n" +
+               path_to_utf8(package() / "disc") +
+               "\n\nor into your Downloads folder, a PCSX2 games folder or your EmuDeck / RetroDECK PS2 ROMs folder, "
+               "then choose Search again. You can also choose the file yourself.";
+    }
+
+    // `bytes` at package()/relative, lengthened (sparsely) to `size`.
+    void make_file(const std::filesystem::path& relative, const std::string& bytes, std::uintmax_t size) const {
+        const std::filesystem::path file = package() / relative;
+        std::error_code error;
+        std::filesystem::create_directories(file.parent_path(), error);
+        write_bytes(file, bytes);
+        std::filesystem::resize_file(file, size, error);
+        ASSERT_FALSE(error) << error.message();
+    }
+
     std::string out;
     std::string err;
     AvailableSpaceQuery available_space = available_space_of_volume;
 };
+
+const std::vector<std::string> kNotFoundButtons = {"Search again", "Browse...", "Quit"};
+
+// With nothing in the searched folders the player reads the not-found text alone; Browse...
+// with an archive or another console's game file tells what the file is, and the player quits.
+TEST_F(PrepareGame, TellsWhatAFileChosenWithBrowseIs) {
+    std::filesystem::remove(disc());
+    using namespace std::string_literals;
+    ASSERT_NO_FATAL_FAILURE(make_file("picked/disc.iso", "7z\xBC\xAF\x27\x1C"s, 4096));
+    ASSERT_NO_FATAL_FAILURE(make_file("picked/EBOOT.PBP", "\0PBP\0\0\1\0"s, 4096));
+    presentation.answers = {1, 0, 1, 0, 2};
+    presentation.picked_paths = {path_to_utf8(package() / "picked/disc.iso"),
+                                 path_to_utf8(package() / "picked/EBOOT.PBP")};
+    EXPECT_EQ(prepare(), ExitCode::no_disc_image);
+    ASSERT_EQ(presentation.questions.size(), 5u);
+    const std::string not_found = not_found_text();
+    for (const std::size_t round : {0u, 2u, 4u}) {
+        EXPECT_EQ(presentation.questions[round].text, not_found) << "round " << round;
+        EXPECT_EQ(presentation.questions[round].buttons, kNotFoundButtons);
+        EXPECT_EQ(presentation.questions[round].default_choice, 2);
+    }
+    EXPECT_EQ(presentation.questions[1].text,
+              "That file is a compressed archive, not a disc image. Extract the disc image (.iso, .chd, ...) from it "
+              "and choose that.\n\nFile: " +
+                  path_to_utf8(package() / "picked/disc.iso"));
+    EXPECT_EQ(presentation.questions[3].text,
+              "That file is not a PlayStation 2 disc image.\n\nOnly Ornath Warden for PlayStation 2, North American "
+              "release (SCUS-93016), works with VORN-Cairn2. Other releases are not supported.\n\nFile: " +
+                  path_to_utf8(package() / "picked/EBOOT.PBP"));
+    EXPECT_EQ(presentation.questions[3].buttons, std::vector<std::string>{"OK"});
+    EXPECT_EQ(builder_modes(), "check\n");
+}
+
+// A copy of another release where the search looks: the not-found text says which file it found
+// and why it cannot be used, in a paragraph after its own words; Search again looks anew.
+TEST_F(PrepareGame, TellsWhyTheImageItFoundCannotBeUsed) {
+    std::filesystem::remove(disc());
+    ASSERT_NO_FATAL_FAILURE(make_file("disc/Ornath Warden (Europe).iso",
+                                      file_text(disc_fixture("boot-european-release.iso")), 600'000'000));
+    presentation.answers = {0, 2};
+    EXPECT_EQ(prepare(), ExitCode::no_disc_image);
+    std::error_code error;
+    const std::string pal = path_to_utf8(
+        std::filesystem::weakly_canonical(package() / "disc/Ornath Warden (Europe).iso", error).make_preferred());
+    const std::string told = not_found_text() + "\n\nThis file was found but cannot be used:\n" + pal +
+                             ": It is the European (PAL) release of Ornath Warden (SCES-60481).";
+    ASSERT_EQ(presentation.questions.size(), 2u);
+    EXPECT_EQ(presentation.questions[0].text, told);
+    EXPECT_EQ(presentation.questions[1].text, told) << "searched again";
+
+    // Without windows, the same text goes to standard error.
+    state.windows_suppressed = true;
+    EXPECT_EQ(prepare(), ExitCode::no_disc_image);
+    EXPECT_EQ(err, "VORN-Cairn2: " + told + "\n");
+}
 
 TEST_F(PrepareGame, ChecksFindsExtractsBuildsAndRemembersTheDisc) {
     EXPECT_EQ(prepare(), ExitCode::success) << err;
