@@ -34,6 +34,8 @@ struct RecordingCheck {
                 },
             .why_not_supported =
                 [this](const std::string& path) {
+                    // The real reason comes from the image the check left open.
+                    EXPECT_TRUE(!checked.empty() && checked.back() == path) << "explained right after its check";
                     explained.push_back(path);
                     return "turned down";
                 },
@@ -102,23 +104,23 @@ TEST_F(DiscSearchTest, TellsTheFirstThreeFilesItCouldNotUse) {
     ASSERT_NO_FATAL_FAILURE(make_image("b/Ornath Warden.7z", 300'000'000));
     ASSERT_NO_FATAL_FAILURE(make_image("b/photos.zip", 300'000'000));         // not named for the game
     ASSERT_NO_FATAL_FAILURE(make_image("b/ornath-manual.zip", 150'000'000));  // too small for a disc
-    ASSERT_NO_FATAL_FAILURE(make_image("b/ornath fake.rar", 300'000'000));    // not an archive inside
+    ASSERT_NO_FATAL_FAILURE(make_image("b2/ornath fake.rar", 300'000'000));   // not an archive inside
     ASSERT_NO_FATAL_FAILURE(make_image("c/Ornath Warden (Europe).iso"));
     ASSERT_NO_FATAL_FAILURE(make_image("d/ornath.iso.xz", 300'000'000));
-    const std::vector<std::string> folders = {folder("a"), folder("b"), folder("c"), folder("d")};
+    const std::vector<std::string> folders = {folder("a"), folder("b"), folder("b2"), folder("c"), folder("d")};
     using Paths = std::vector<std::string>;
 
     RecordingCheck check;
     const DiscSearchResult result = find_supported_disc(folders, check.check());
     EXPECT_EQ(result.found, "");
     EXPECT_EQ(check.checked, (Paths{walked("c/Ornath Warden (Europe).iso"), walked("a/other.iso")}));
-    EXPECT_EQ(check.explained, check.checked) << "each image explained right after its check";
+    EXPECT_EQ(check.explained, check.checked);
     EXPECT_EQ(paths_of(result.unusable),
               (Paths{walked("c/Ornath Warden (Europe).iso"), walked("b/Ornath Warden.7z"), walked("d/ornath.iso.xz")}));
     EXPECT_EQ(result.unusable[0].reason, "turned down");
     EXPECT_EQ(result.unusable[1].reason, "an archive");
     EXPECT_EQ(check.archives_read,
-              (Paths{walked("b/Ornath Warden.7z"), walked("b/ornath fake.rar"), walked("d/ornath.iso.xz")}));
+              (Paths{walked("b/Ornath Warden.7z"), walked("b2/ornath fake.rar"), walked("d/ornath.iso.xz")}));
 
     // Room left after the archives goes to the other images; more than three are not told, and
     // no image past the third turned down is explained.

@@ -82,6 +82,43 @@ check "a missing home finds nothing and exits 3" [ "$code" -eq 3 ]
 check "a missing home gives the not-found message" grep -qF "VORN-Cairn2: Your copy of Ornath Warden was not found." \
   "$work/err"
 
+# The player's copy is there but cannot be used: another release in Downloads, a CHD cut short by
+# a download that stopped (the rest of its length zeros, as a preallocated file is left) in the
+# EmuDeck folder, and an archive of the disc in Documents. The not-found message ends with what
+# was found and why, those images first; the archive is not opened as an image. Exit code 3.
+rm -rf "$home"/* "$home"/.[!.]* "$media"/* "$work/games" "$pkg/disc"
+mkdir -p "$home/Downloads" "$home/Documents" "$home/Emulation/roms/ps2"
+pal="$home/Downloads/Ornath Warden (Europe).iso"
+cp --sparse=always "$work/sample.iso" "$pal"
+boot=$(grep -abo 'cdrom0:\\SCUS_930.16' "$pal" | head -1 | cut -d: -f1)
+printf 'SCES_604.81' | dd of="$pal" bs=1 seek=$((boot + 8)) conv=notrunc status=none
+cut_short="$home/Emulation/roms/ps2/Ornath Warden.chd"
+node "$here/../../tools/sample-disc.js" --chd "$work/sample.chd" >/dev/null
+head -c $(($(stat -c %s "$work/sample.chd") / 2)) "$work/sample.chd" >"$cut_short"
+truncate -s 300000000 "$cut_short"
+archive="$home/Documents/Ornath Warden.zip"
+(cd "$work" && zip -q "$archive" sample.iso)
+truncate -s 300000000 "$archive"
+(cd "$work/cwd" && env VORN_HIDDENWINDOW= HOME="$home" VORN_MEDIA_ROOT="$media" \
+  "${emulator[@]}" "$pkg/VORN-Cairn2$ext" --rebuild >"$work/out" 2>"$work/err" </dev/null)
+code=$?
+check "copies that cannot be used exit 3" [ "$code" -eq 3 ]
+expected="VORN-Cairn2: Your copy of Ornath Warden was not found.
+
+To play, you need your own disc image (.iso or .chd) of the PlayStation 2 game, North American release (SCUS-93016). \
+Copy it into this folder:
+
+$(native_path "$pkg")$([ -n "$ext" ] && echo '\disc' || echo '/disc')
+
+or into your Downloads folder, a PCSX2 games folder or your EmuDeck / RetroDECK PS2 ROMs folder, then choose Search \
+again. You can also choose the file yourself.
+
+These files were found but cannot be used:
+$(native_path "$pal"): It is the European (PAL) release of Ornath Warden (SCES-60481).
+$(native_path "$cut_short"): The disc image looks incomplete or damaged.
+$(native_path "$archive"): It is a compressed archive. Extract the disc image (.iso, .chd, ...) from it and choose that."
+check "the not-found message tells what was found and why it cannot be used" [ "$(cat "$work/err")" = "$expected" ]
+
 # The media folder a test names is no diagnostic variable: a disc found through it is remembered.
 # (VORN_HIDDENWINDOW is diagnostic, so this run goes without it: natively only.)
 if [ ${#emulator[@]} -eq 0 ]; then

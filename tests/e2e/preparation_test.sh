@@ -157,6 +157,31 @@ again from your original disc and try again.
 File: $(native_path "$work/gone.cue")"
 check "--iso cue sheet without its track file message" [ "$(cat "$work/err")" = "$expected" ]
 
+# --iso with an archive of the disc (made with zip, or a 7z's signature and padding) or another
+# console's game file: what the file is, whatever it is named, and 3.
+(cd "$work" && zip -q "$work/Ornath Warden.zip" sample.iso)
+{ printf '7z\xbc\xaf\x27\x1c\x00\x04'; head -c 4096 /dev/zero; } >"$work/Ornath Warden.7z"
+cp "$work/Ornath Warden.7z" "$work/Ornath Warden.iso"
+{ printf '\0PBP\0\0\1\0'; head -c 4096 /dev/zero; } >"$work/EBOOT.PBP"
+for archive in "Ornath Warden.zip" "Ornath Warden.7z" "Ornath Warden.iso"; do
+  run "$pkg" "$work/out" "$work/err" -- --iso "$work/$archive"
+  check "--iso $archive exits 3" [ "$code" -eq 3 ]
+  expected="VORN-Cairn2: That file is a compressed archive, not a disc image. Extract the disc image (.iso, .chd, ...) \
+from it and choose that.
+
+File: $(native_path "$work/$archive")"
+  check "--iso $archive says it is an archive" [ "$(cat "$work/err")" = "$expected" ]
+done
+run "$pkg" "$work/out" "$work/err" -- --iso "$work/EBOOT.PBP"
+check "--iso EBOOT.PBP exits 3" [ "$code" -eq 3 ]
+expected="VORN-Cairn2: That file is not a PlayStation 2 disc image.
+
+Only Ornath Warden for PlayStation 2, North American release (SCUS-93016), works with VORN-Cairn2. Other releases are \
+not supported.
+
+File: $(native_path "$work/EBOOT.PBP")"
+check "--iso EBOOT.PBP says it is not a PlayStation 2 disc image" [ "$(cat "$work/err")" = "$expected" ]
+
 # No disc anywhere: the not-found message on standard error, 3.
 rm -rf "$pkg/disc"
 run "$pkg" "$work/out" "$work/err" --
