@@ -77,6 +77,34 @@ wait_for_code
 check "a relative path is read from the start folder" [ "$(cat "$work/code" 2>/dev/null)" = 4 ]
 mv "$work/start/mine.iso" "$pkg/disc/ornath-warden.iso"
 
+# Files that are no disc image of this console, chosen at the picker: an EBOOT.PBP and a 7z archive
+# (its signature by hand) named .iso. Each is told what it is; then Quit ends the start with 3.
+{ printf '\0PBP\0\0\1\0'; head -c 4096 /dev/zero; } >"$work/start/EBOOT.PBP"
+{ printf '7z\xbc\xaf\x27\x1c\x00\x04'; head -c 4096 /dev/zero; } >"$work/start/disc.iso"
+session=$((session + 1))
+rm -f "$work/code"
+tmux -L "$socket" -f /dev/null new-session -d -s "run$session" -x 120 -y 50 \
+  "cd '$work/start' && env -u VORN_HIDDENWINDOW HOME='$work/home' VORN_DISCSEARCH_ONLY='$work/nothing-here' \
+   '$pkg/VORN-Cairn2' --rebuild; echo \$? >'$work/code'; sleep 60"
+pick() { # file: Browse... on the not-found question, then the file at the picker
+  wait_for_screen "^Choose 1-3 \[1\]: *$" 20 && tmux -L "$socket" send-keys -t "run$session" 2 Enter &&
+    wait_for_screen "^Path: *$" 5 && tmux -L "$socket" send-keys -t "run$session" "$1" Enter
+}
+pick EBOOT.PBP
+check "an EBOOT.PBP is not a PlayStation 2 disc image" wait_for_screen "^That file is not a PlayStation 2 disc image\.$" 10
+check "its file is named" wait_for_screen "^File: $work/start/EBOOT.PBP$" 5
+tmux -L "$socket" send-keys -t "run$session" Enter
+pick disc.iso
+check "a 7z named .iso is an archive to extract the image from" \
+  wait_for_screen "^That file is a compressed archive, not a disc image\. Extract the disc image (\.iso, \.chd, \.\.\.)" 10
+check "its file is named" wait_for_screen "^File: $work/start/disc.iso$" 5
+tmux -L "$socket" send-keys -t "run$session" Enter
+wait_for_screen "^Choose 1-3 \[1\]: *$" 20 && tmux -L "$socket" send-keys -t "run$session" 3 Enter
+# (A build is there from before, so the launcher offers it; Quit there too.)
+wait_for_screen "^Choose 1-2 \[1\]: *$" 20 && tmux -L "$socket" send-keys -t "run$session" 2 Enter
+wait_for_code
+check "Quit after them exits 3" [ "$(cat "$work/code" 2>/dev/null)" = 3 ]
+
 # A third version that cannot be prepared (its game program arrived damaged): the launcher reports
 # that, then offers the version it had, and choosing it plays that one.
 node "$here/reseal_contract.js" "$pkg" builder/tools/lib/protocol.js "version 3" || exit 1
