@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -127,12 +126,12 @@ TEST_F(DiscSearchTest, TellsTheFirstThreeFilesItCouldNotUse) {
     ASSERT_NO_FATAL_FAILURE(make_image("e/ornath 2.iso"));
     ASSERT_NO_FATAL_FAILURE(make_image("e/ornath 3.iso"));
     ASSERT_NO_FATAL_FAILURE(make_image("e/ornath 4.iso"));
+    ASSERT_NO_FATAL_FAILURE(make_image("e/ornath 5.iso"));
     RecordingCheck more;
     const DiscSearchResult crowded = find_supported_disc({folder("e"), folder("b")}, more.check());
-    Paths crowded_paths = paths_of(crowded.unusable);
-    std::sort(crowded_paths.begin(), crowded_paths.end());  // one folder's listing order is the system's
-    EXPECT_EQ(crowded_paths, (Paths{walked("e/ornath 2.iso"), walked("e/ornath 3.iso"), walked("e/ornath 4.iso")}));
-    EXPECT_EQ(crowded.unusable.size(), 3u);
+    // (One folder's listing order is the system's: the first three checked are told.)
+    ASSERT_EQ(more.checked.size(), 4u);
+    EXPECT_EQ(paths_of(crowded.unusable), (Paths{more.checked[0], more.checked[1], more.checked[2]}));
     EXPECT_EQ(more.explained.size(), 3u);
     EXPECT_TRUE(more.archives_read.empty()) << "no room left for an archive";
 

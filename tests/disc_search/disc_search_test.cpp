@@ -64,6 +64,30 @@ TEST_F(DiscSearchWithImagesTest, FindsACueSheetsDump) {
     EXPECT_EQ(disc_search(reader, search_install_folder()).found, walked("Downloads/ps2/game.cue"));
 }
 
+// Nothing found: the images turned down and the archives beside them are told with the disc
+// check's reasons; a file named as an archive whose first bytes are not one's is not told.
+TEST_F(DiscSearchWithImagesTest, TellsWhyWhatItFoundCannotBeUsed) {
+    ASSERT_NO_FATAL_FAILURE(copy_image("boot-european-release.iso", "1/Ornath Warden (Europe).iso"));
+    ASSERT_NO_FATAL_FAILURE(make_image("2/Ornath Warden.7z", 300'000'000));  // zeros: no archive's signature
+    ASSERT_NO_FATAL_FAILURE(make_image("3/Ornath Warden.zip", 300'000'000));
+    test::write_bytes(root() / "3/Ornath Warden.zip", "PK\x03\x04");
+    std::error_code error;
+    fs::resize_file(root() / "3/Ornath Warden.zip", 300'000'000, error);
+    ASSERT_FALSE(error) << error.message();
+    ASSERT_NO_FATAL_FAILURE(make_image("3/other.chd", 300'000'000));
+    set_env("VORN_DISCSEARCH_ONLY", folder(""));
+    const DiscSearchResult result = disc_search(reader, search_install_folder());
+    EXPECT_EQ(result.found, "");
+    ASSERT_EQ(result.unusable.size(), 3u);
+    EXPECT_EQ(result.unusable[0].path, walked("1/Ornath Warden (Europe).iso"));
+    EXPECT_EQ(result.unusable[0].reason, "It is the European (PAL) release of Ornath Warden (SCES-60481).");
+    EXPECT_EQ(result.unusable[1].path, walked("3/Ornath Warden.zip"));
+    EXPECT_EQ(result.unusable[1].reason,
+              "It is a compressed archive. Extract the disc image (.iso, .chd, ...) from it and choose that.");
+    EXPECT_EQ(result.unusable[2].path, walked("3/other.chd"));
+    EXPECT_EQ(result.unusable[2].reason, "The disc image looks incomplete or damaged.");
+}
+
 TEST_F(DiscSearchWithImagesTest, FindsNothingInAFolderThatDoesNotExist) {
     ASSERT_NO_FATAL_FAILURE(copy_image("sample.iso", "Downloads/ornath.iso"));
     set_env("USERPROFILE", folder(""));

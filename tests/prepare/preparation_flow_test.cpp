@@ -114,16 +114,32 @@ TEST_F(PrepareGame, TellsWhyTheImageItFoundCannotBeUsed) {
     std::filesystem::remove(disc());
     ASSERT_NO_FATAL_FAILURE(make_file("disc/Ornath Warden (Europe).iso",
                                       file_text(disc_fixture("boot-european-release.iso")), 600'000'000));
-    presentation.answers = {0, 2};
+    presentation.answers = {0, 0, 2};
     EXPECT_EQ(prepare(), ExitCode::no_disc_image);
     std::error_code error;
-    const std::string pal = path_to_utf8(
-        std::filesystem::weakly_canonical(package() / "disc/Ornath Warden (Europe).iso", error).make_preferred());
+    const std::filesystem::path pal_file = package() / "disc/Ornath Warden (Europe).iso";
+    const std::string pal = path_to_utf8(std::filesystem::weakly_canonical(pal_file, error).make_preferred());
     const std::string told = not_found_text() + "\n\nThis file was found but cannot be used:\n" + pal +
                              ": It is the European (PAL) release of Ornath Warden (SCES-60481).";
-    ASSERT_EQ(presentation.questions.size(), 2u);
+    ASSERT_EQ(presentation.questions.size(), 3u);
     EXPECT_EQ(presentation.questions[0].text, told);
     EXPECT_EQ(presentation.questions[1].text, told) << "searched again";
+    EXPECT_EQ(presentation.questions[2].text, told);
+
+    // The player takes the file away meanwhile: the next search finds nothing to tell.
+    presentation.questions.clear();
+    presentation.answers = {0, 2};
+    presentation.while_asked = [&pal_file](const testing_support::AskedQuestion&) {
+        std::error_code ignored;
+        std::filesystem::remove(pal_file, ignored);
+    };
+    EXPECT_EQ(prepare(), ExitCode::no_disc_image);
+    ASSERT_EQ(presentation.questions.size(), 2u);
+    EXPECT_EQ(presentation.questions[0].text, told);
+    EXPECT_EQ(presentation.questions[1].text, not_found_text());
+    presentation.while_asked = nullptr;
+    ASSERT_NO_FATAL_FAILURE(make_file("disc/Ornath Warden (Europe).iso",
+                                      file_text(disc_fixture("boot-european-release.iso")), 600'000'000));
 
     // Without windows, the same text goes to standard error.
     state.windows_suppressed = true;

@@ -5,6 +5,7 @@
 #include "ui/presentation.h"
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@ public:
     std::deque<int> answers;
     std::deque<std::string> picked_paths;
     bool quit_message = false;  // pump_messages takes the quit message from the queue
+    // Called with each question as it is asked, before it is answered: what the player does meanwhile.
+    std::function<void(const AskedQuestion&)> while_asked;
 
     int opens = 0;
     int refreshes = 0;
@@ -40,6 +43,9 @@ public:
     int ask_choice(const std::string& title, const std::string& text, const std::vector<std::string>& buttons,
                    int default_choice) override {
         questions.push_back({title, text, buttons, default_choice});
+        if (while_asked) {
+            while_asked(questions.back());
+        }
         return next(answers, default_choice);
     }
     void show_error_dialog(const std::string& message) override { error_dialogs.push_back(message); }
