@@ -54,6 +54,26 @@ std::string what_the_disc_is(std::string_view boot_file) {
     return "It is a different PlayStation 2 game (" + serial + ").";
 }
 
+enum class NonAsciiBytes { escaped, kept };
+
+// Every byte outside printable ASCII written as \xNN, except those of UTF-8 sequences when they
+// are kept.
+std::string escaped_for_people(std::string_view text, NonAsciiBytes non_ascii) {
+    std::string shown;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 0x20 && byte < 0x7F) || (non_ascii == NonAsciiBytes::kept && byte >= 0x80)) {
+            shown += c;
+        } else {
+            constexpr std::string_view kHexDigits = "0123456789abcdef";
+            shown += "\\x";
+            shown += kHexDigits[byte >> 4];
+            shown += kHexDigits[byte & 0xF];
+        }
+    }
+    return shown;
+}
+
 // SYSTEM.CNF of the image open in reader, or empty when there is none or it cannot be read.
 std::string read_system_cnf(DiscReader& reader) {
     std::string system_cnf;
@@ -84,20 +104,10 @@ bool is_other_console_disc(DiscReader& reader) {
 }  // namespace
 
 std::string disc_text_for_people(std::string_view disc_text) {
-    std::string shown;
-    for (const char c : disc_text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte < 0x7F) {
-            shown += c;
-        } else {
-            constexpr std::string_view kHexDigits = "0123456789abcdef";
-            shown += "\\x";
-            shown += kHexDigits[byte >> 4];
-            shown += kHexDigits[byte & 0xF];
-        }
-    }
-    return shown;
+    return escaped_for_people(disc_text, NonAsciiBytes::escaped);
 }
+
+std::string path_for_people(std::string_view path) { return escaped_for_people(path, NonAsciiBytes::kept); }
 
 std::string disc_boot_file_name(DiscReader& reader) {
     const std::string system_cnf = read_system_cnf(reader);

@@ -21,6 +21,10 @@ bool disc_is_supported(DiscReader& reader, const std::string& path);
 // that a terminal would obey, say) written as \xNN.
 std::string disc_text_for_people(std::string_view disc_text);
 
+// A path (UTF-8) that the launcher did not get from the player, as it may be shown: control
+// characters in its names written as \xNN; letters beyond ASCII stay.
+std::string path_for_people(std::string_view path);
+
 // Why a file that disc_is_supported turned down cannot be used.
 struct DiscVerdict {
     enum class Kind {

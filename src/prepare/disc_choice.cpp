@@ -46,7 +46,7 @@ std::string unusable_finds_paragraph(const std::vector<UnusableDisc>& unusable) 
     std::string paragraph = unusable.size() == 1 ? "\n\nThis file was found but cannot be used:"
                                                  : "\n\nThese files were found but cannot be used:";
     for (const UnusableDisc& disc : unusable) {
-        paragraph += "\n" + disc.path + ": " + disc.reason;
+        paragraph += "\n" + path_for_people(disc.path) + ": " + disc.reason;
     }
     return paragraph;
 }

@@ -141,6 +141,12 @@ TEST(DiscIdentification, TellsArchivesAndOtherConsolesFilesByTheirFirstBytes) {
     EXPECT_EQ(told_about(reader, path_to_utf8(temp.path())), kDamagedTold);
 }
 
+TEST(DiscIdentification, ShowsAPathWithoutItsControlCharacters) {
+    EXPECT_EQ(path_for_people("/home/Zo\xC3\xAB/ornath\x1b[2J\x7f.iso"), "/home/Zo\xC3\xAB/ornath\\x1b[2J\\x7f.iso");
+    EXPECT_EQ(path_for_people("C:\\Users\\Ann\\Downloads\\Ornath Warden (Europe).iso"),
+              "C:\\Users\\Ann\\Downloads\\Ornath Warden (Europe).iso");
+}
+
 // A cue sheet whose track file is missing: the message names that file, until the next open.
 TEST(DiscIdentification, NamesTheTrackFileACueSheetMisses) {
     const testing_support::TempFolder temp("vorn-missing-track");

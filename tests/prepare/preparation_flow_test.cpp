@@ -108,6 +108,23 @@ TEST_F(PrepareGame, TellsWhatAFileChosenWithBrowseIs) {
     EXPECT_EQ(builder_modes(), "check\n");
 }
 
+// A file name that holds a terminal's control sequence is shown with it written out.
+TEST_F(PrepareGame, ShowsTheNameOfAFileFoundWithoutItsControlCharacters) {
+    std::filesystem::remove(disc());
+    const std::filesystem::path file = package() / "disc" / path_from_utf8("ornath\x1b[2J.iso");
+    std::error_code error;
+    std::filesystem::copy_file(path_from_utf8(disc_fixture("boot-european-release.iso")), file, error);
+    if (error) {
+        GTEST_SKIP() << "this system's file names cannot hold control characters";
+    }
+    std::filesystem::resize_file(file, 600'000'000, error);
+    ASSERT_FALSE(error) << error.message();
+    state.windows_suppressed = true;
+    EXPECT_EQ(prepare(), ExitCode::no_disc_image);
+    EXPECT_NE(err.find("/disc/ornath\\x1b[2J.iso: It is the European"), std::string::npos) << err;
+    EXPECT_EQ(err.find('\x1b'), std::string::npos);
+}
+
 // A copy of another release where the search looks: the not-found text says which file it found
 // and why it cannot be used, in a paragraph after its own words; Search again looks anew.
 TEST_F(PrepareGame, TellsWhyTheImageItFoundCannotBeUsed) {
