@@ -19,7 +19,13 @@ DiscSearchResult disc_search(DiscReader& reader, const std::string& install_fold
                            : std::string();
             },
     };
-    return find_supported_disc(disc_candidate_folders(install_folder), checks);
+    DiscSearchResult result = find_supported_disc(disc_candidate_folders(install_folder), checks);
+    if (result.found.empty()) {
+        // The last image turned down is not kept open while the player reads why: on Windows that
+        // would keep the player from moving, replacing or deleting it meanwhile.
+        disc_close(reader);
+    }
+    return result;
 }
 
 }  // namespace vorn

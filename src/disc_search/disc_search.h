@@ -9,8 +9,8 @@
 namespace vorn {
 
 // The first supported image found in disc_candidate_folders(install_folder), or, when there is
-// none, the files found that cannot be used, and why. The image found stays open in reader; after
-// a miss the reader may hold the last candidate checked. The caller closes it.
+// none, the files found that cannot be used, and why. The image found stays open in reader (the
+// caller closes it); after a miss no image is open.
 DiscSearchResult disc_search(DiscReader& reader, const std::string& install_folder);
 
 }  // namespace vorn

@@ -65,7 +65,8 @@ TEST_F(DiscSearchWithImagesTest, FindsACueSheetsDump) {
 }
 
 // Nothing found: the images turned down and the archives beside them are told with the disc
-// check's reasons; a file named as an archive whose first bytes are not one's is not told.
+// check's reasons; a file named as an archive whose first bytes are not one's is not told. The
+// last image checked is not left open.
 TEST_F(DiscSearchWithImagesTest, TellsWhyWhatItFoundCannotBeUsed) {
     ASSERT_NO_FATAL_FAILURE(copy_image("boot-european-release.iso", "1/Ornath Warden (Europe).iso"));
     ASSERT_NO_FATAL_FAILURE(make_image("2/Ornath Warden.7z", 300'000'000));  // zeros: no archive's signature
@@ -74,7 +75,7 @@ TEST_F(DiscSearchWithImagesTest, TellsWhyWhatItFoundCannotBeUsed) {
     std::error_code error;
     fs::resize_file(root() / "3/Ornath Warden.zip", 300'000'000, error);
     ASSERT_FALSE(error) << error.message();
-    ASSERT_NO_FATAL_FAILURE(make_image("3/other.chd", 300'000'000));
+    ASSERT_NO_FATAL_FAILURE(copy_image("boot-other-game.iso", "3/other.iso"));
     set_env("VORN_DISCSEARCH_ONLY", folder(""));
     const DiscSearchResult result = disc_search(reader, search_install_folder());
     EXPECT_EQ(result.found, "");
@@ -84,8 +85,9 @@ TEST_F(DiscSearchWithImagesTest, TellsWhyWhatItFoundCannotBeUsed) {
     EXPECT_EQ(result.unusable[1].path, walked("3/Ornath Warden.zip"));
     EXPECT_EQ(result.unusable[1].reason,
               "It is a compressed archive. Extract the disc image (.iso, .chd, ...) from it and choose that.");
-    EXPECT_EQ(result.unusable[2].path, walked("3/other.chd"));
-    EXPECT_EQ(result.unusable[2].reason, "The disc image looks incomplete or damaged.");
+    EXPECT_EQ(result.unusable[2].path, walked("3/other.iso"));
+    EXPECT_EQ(result.unusable[2].reason, "It is a different PlayStation 2 game (SLUS-20123).");
+    EXPECT_EQ(disc_boot_file_name(reader), "") << "the last image checked was closed";
 }
 
 TEST_F(DiscSearchWithImagesTest, FindsNothingInAFolderThatDoesNotExist) {
