@@ -122,6 +122,61 @@ private:
     bool initialised_ = false;
 };
 
+// Where an LZ4 block ends and how many bytes it decodes to. LZ4 marks no end: a block ends with the
+// literals of a sequence that nothing follows, and here also where only zeros follow, the padding
+// that aligns blocks to the index's unit (no sequence begins with three zeros, as its match offset
+// would be 0, and fewer cannot hold a sequence that has a match). Nothing when the data is not an
+// LZ4 block or decodes to more than limit bytes; the offsets are left to the decoder to check.
+struct Lz4Extent {
+    std::size_t input = 0;
+    std::size_t output = 0;
+};
+
+std::optional<Lz4Extent> measure_lz4_block(const std::byte* in, std::size_t size, std::size_t limit) {
+    constexpr unsigned kLengthMore = 15;  // a length field of 15 goes on in the following bytes
+    std::size_t at = 0;
+    std::size_t output = 0;
+    const auto read_length = [&](std::size_t& length) {
+        for (std::uint8_t more = 255; more == 255; length += more) {
+            if (at == size) {
+                return false;
+            }
+            more = static_cast<std::uint8_t>(in[at++]);
+        }
+        return true;
+    };
+    for (;;) {
+        if (at == size) {
+            return std::nullopt;  // a block ends after literals, never before a sequence
+        }
+        const auto token = static_cast<std::uint8_t>(in[at++]);
+        std::size_t literals = token >> 4;
+        if ((literals == kLengthMore && !read_length(literals)) || literals > size - at) {
+            return std::nullopt;
+        }
+        at += literals;
+        output += literals;
+        if (output > limit) {
+            return std::nullopt;
+        }
+        if (std::all_of(in + at, in + size, [](std::byte b) { return b == std::byte{0}; })) {
+            return Lz4Extent{.input = at, .output = output};
+        }
+        if (size - at < 2) {
+            return std::nullopt;
+        }
+        at += 2;  // the match offset
+        std::size_t match = token & kLengthMore;
+        if (match == kLengthMore && !read_length(match)) {
+            return std::nullopt;
+        }
+        output += match + 4;  // the shortest match is 4 bytes
+        if (output > limit) {
+            return std::nullopt;
+        }
+    }
+}
+
 class CompressedIsoDecoder final : public BlockDecoder {
 public:
     CompressedIsoDecoder(std::unique_ptr<RandomAccessFile> file, const ImageShape& shape,
@@ -151,14 +206,15 @@ public:
         std::optional<std::size_t> decoded;
         if (method == BlockMethod::deflate) {
             decoded = inflater_.inflate_whole(compressed_.data(), read, out, shape_.block_size);
-        } else {
-            // The partial form stops once a whole block is out, so padding after the block's
-            // data (an index shift above 0 aligns every block) is never taken for more of it.
-            const int made = LZ4_decompress_safe_partial(
-                reinterpret_cast<const char*>(compressed_.data()), reinterpret_cast<char*>(out), static_cast<int>(read),
-                static_cast<int>(shape_.block_size), static_cast<int>(shape_.block_size));
-            if (made >= 0) {
-                decoded = static_cast<std::size_t>(made);
+        } else if (const std::optional<Lz4Extent> lz4 =
+                       measure_lz4_block(compressed_.data(), read, shape_.block_size)) {
+            // Decoded from exactly the block's own bytes, so that data decoding past the block is
+            // refused, as a deflate stream that does not end within the block is.
+            const int made =
+                LZ4_decompress_safe(reinterpret_cast<const char*>(compressed_.data()), reinterpret_cast<char*>(out),
+                                    static_cast<int>(lz4->input), static_cast<int>(shape_.block_size));
+            if (made >= 0 && static_cast<std::size_t>(made) == lz4->output) {
+                decoded = lz4->output;
             }
         }
         return decoded == shape_.block_size || decoded == size;

@@ -283,9 +283,10 @@ TEST_F(ExtractDiscFiles, FailsOnACompressedIsoThatCannotBeDecoded) {
         std::fill(image.begin() + start, image.begin() + offset_of(image, b + 1), '\xFF');
         return image;
     };
-    // The block replaced by a well-formed stream of 1000 bytes, the next entry moved to its end.
-    const auto with_short_block = [&](std::string image, std::uint32_t b, bool lz4) {
-        const std::string data(1000, 'x');
+    // The block replaced by a well-formed stream of the given number of bytes, the next entry
+    // moved to its end.
+    const auto with_block_of = [&](std::string image, std::uint32_t b, bool lz4, std::size_t bytes) {
+        const std::string data(bytes, 'x');
         std::string stream(2048, '\0');
         std::size_t length = 0;
         if (lz4) {
@@ -320,7 +321,8 @@ TEST_F(ExtractDiscFiles, FailsOnACompressedIsoThatCannotBeDecoded) {
             {"an entry past the end", with_entry(image, block + 1, 0x7FFFFFF0u)},
             {"an entry pointing backwards", with_entry(image, block, offset_of(image, block + 1) + 1)},
             {"a block that does not decompress", with_garbage_in(image, block)},
-            {"a block that decompresses short", with_short_block(image, block, lz4_blocks)},
+            {"a block that decompresses short", with_block_of(image, block, lz4_blocks, 1000)},
+            {"a block that decompresses long", with_block_of(image, block, lz4_blocks, 6149)},
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(name) + ": " + c.what);
