@@ -77,6 +77,55 @@ TEST(CompressedIsoImage, GivesEverySectorOfTheIso) {
     }
 }
 
+// A ZSO whose index counts in units of 4 bytes (as maxcso writes images above 2 GiB) has each
+// LZ4 block padded to the next unit: zeros there are padding, anything else is more data than the
+// block holds, and refused.
+TEST(CompressedIsoImage, TakesZerosAfterAnLz4BlockAsPaddingToTheIndexUnit) {
+    const std::string zso = test::file_bytes(disc_fixture("sample.zso"));
+    const std::string iso = test::file_bytes(disc_fixture("sample.iso"));
+    const auto le32 = [&zso](std::size_t at) {
+        std::uint32_t value = 0;
+        std::memcpy(&value, zso.data() + at, 4);  // little-endian like the machines here
+        return value;
+    };
+    const std::uint32_t blocks = static_cast<std::uint32_t>((iso.size() + 2047) / 2048);
+    ASSERT_EQ(le32(16), 2048u);
+    ASSERT_EQ(zso[21], 0) << "offsets in bytes";
+    const testing_support::TempFolder temp("vorn-zso");
+    for (const char padding : {'\0', '\x01'}) {
+        SCOPED_TRACE(static_cast<int>(padding));
+        std::string header = zso.substr(0, 24);
+        header[21] = 2;
+        std::string index;
+        std::string data;
+        const std::size_t data_start = 24 + (std::size_t{blocks} + 1) * 4;  // a multiple of 4
+        bool padded = false;
+        for (std::uint32_t b = 0; b <= blocks; ++b) {
+            const std::uint32_t entry = le32(24 + std::size_t{b} * 4);
+            const std::uint32_t at = static_cast<std::uint32_t>((data_start + data.size()) >> 2);
+            index.append(reinterpret_cast<const char*>(&at), 4);
+            index.back() = static_cast<char>(index.back() | (entry >> 24 & 0x80));
+            if (b < blocks) {
+                const std::uint32_t start = entry & 0x7FFFFFFFu;
+                const std::uint32_t end = le32(24 + (std::size_t{b} + 1) * 4) & 0x7FFFFFFFu;
+                data += zso.substr(start, end - start);
+                padded = padded || (data.size() % 4 != 0 && (entry & 0x80000000u) == 0);
+                data.append((4 - data.size() % 4) % 4, padding);
+            }
+        }
+        ASSERT_TRUE(padded) << "some LZ4 block is followed by padding";
+        const std::filesystem::path path = temp.path() / "padded.zso";
+        test::write_bytes(path, header + index + data);
+        ReadAheadImage image(false);
+        ASSERT_TRUE(image.open(open_compressed_iso_blocks(path_to_utf8(path), CompressedIsoKind::zso)));
+        std::string out(iso.size(), '\0');
+        ReadAheadCounters counters;
+        const bool read = image.read_sectors(0, blocks, reinterpret_cast<std::byte*>(out.data()), counters);
+        EXPECT_EQ(read, padding == '\0');
+        EXPECT_EQ(read && out == iso, padding == '\0');
+    }
+}
+
 // Headers that claim what no disc image is are refused before anything they claim is allocated
 // or read; the same image under the other kind's extension is refused too.
 TEST(CompressedIsoImage, RefusesHeadersItDoesNotTake) {
