@@ -28,7 +28,8 @@ public:
 private:
     std::unique_ptr<HunkCodec> sectors_;
     std::unique_ptr<HunkCodec> subcode_;
-    std::vector<std::uint8_t> scratch_;  // the two decoded streams, one hunk's worth
+    std::size_t frames_;
+    std::vector<std::uint8_t> subcodes_;  // the decoded subcode stream; the sector stream decodes into the hunk
 };
 
 class CdFlacCodec final : public HunkCodec {
@@ -40,7 +41,8 @@ public:
 private:
     FlacDecoder flac_;
     DeflateDecoder subcode_;
-    std::vector<std::uint8_t> scratch_;
+    std::size_t frames_;
+    std::vector<std::uint8_t> subcodes_;
 };
 
 }  // namespace vorn::chd

@@ -38,7 +38,9 @@ struct chd_file {
     ReadWindow hunk_reads;  // chdman writes the hunks one after the other
     std::shared_ptr<const ImageLayout> layout;
     std::array<std::unique_ptr<chd::HunkCodec>, CHD_CODEC_SLOTS> codecs;
-    std::vector<std::uint8_t> compressed;  // one compressed hunk, read from the file
+    // one compressed hunk, read from the file; grown to the longest met, so that an image of large
+    // hunks that compress well costs no more than its compressed hunks
+    std::vector<std::uint8_t> compressed;
 };
 
 namespace {
@@ -56,7 +58,7 @@ chd_error open_file(const std::string& path, chd_file& chd) {
     return CHDERR_NONE;
 }
 
-// The decompressors and the compressed-hunk buffer of one handle, for the codecs of its layout.
+// The decompressors of one handle, for the codecs of its layout.
 chd_error make_codecs(chd_file& chd) {
     const chd_header& header = chd.layout->header;
     for (int slot = 0; slot < CHD_CODEC_SLOTS; ++slot) {
@@ -69,7 +71,6 @@ chd_error make_codecs(chd_file& chd) {
             }
         }
     }
-    chd.compressed.resize(header.hunkbytes);
     return CHDERR_NONE;
 }
 
@@ -169,6 +170,9 @@ chd_error read_hunk(chd_file& chd, std::uint32_t hunknum, std::uint8_t* out) {
             }
             break;
         case chd::HunkKind::compressed:
+            if (chd.compressed.size() < entry->length) {
+                chd.compressed.resize(entry->length);  // the map never claims more than a hunk's bytes
+            }
             if (!chd.hunk_reads.read_at(*chd.file, entry->offset, chd.compressed.data(), entry->length)) {
                 return CHDERR_READ_ERROR;
             }
@@ -240,7 +244,12 @@ chd_error chd_read(chd_file* chd, std::uint32_t hunknum, void* buffer) {
         return CHDERR_HUNK_OUT_OF_RANGE;
     }
     auto* out = static_cast<std::uint8_t*>(buffer);
-    const chd_error result = read_hunk(*chd, hunknum, out);
+    chd_error result = CHDERR_OUT_OF_MEMORY;
+    try {
+        result = read_hunk(*chd, hunknum, out);
+    } catch (const std::bad_alloc&) {
+        // the compressed hunk's buffer could not grow: this hunk fails, the handle stays usable
+    }
     if (result != CHDERR_NONE) {
         std::memset(out, 0, chd->layout->header.hunkbytes);  // never hand out bytes of a hunk that failed
     }

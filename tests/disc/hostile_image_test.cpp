@@ -24,6 +24,7 @@ TEST(HostileImages, AreRefusedByTheDiscCheck) {
         {"many-small-hunks.chd", false, ""},
         {"most-hunks.chd", true, "SLUS_201.23"},  // the largest map accepted: another game
         {"cyclic-metadata.chd", true, "SLUS_201.23"},
+        {"hunks-16mib.chd", true, "SLUS_201.23"},  // the largest hunks taken
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.image);

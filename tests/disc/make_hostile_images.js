@@ -164,6 +164,11 @@ writeChd('many-small-hunks.chd',
 writeChd('most-hunks.chd', oneMB(chd({ data: head(iso), logical: 9e9, hunkBytes: 2048 })));
 // A metadata entry that links to itself: every tag looked for walks the loop.
 writeChd('cyclic-metadata.chd', chd({ data: head(iso), logical: 64e6, hunkBytes: 64 * 1024, metadata: 'cyclic' }));
+// Hunks larger than any chdman writes (it writes at most 1 MiB), up to the largest the reader
+// takes: 16 of each, in files of a few KiB.
+for (const mib of [2, 8, 16]) {
+  writeChd(`hunks-${mib}mib.chd`, chd({ data: head(iso), logical: 16 * mib * 2 ** 20, hunkBytes: mib * 2 ** 20 }));
+}
 
 const seeds = process.argv[4];
 if (seeds) {

@@ -1,5 +1,7 @@
 #include "disc/read_ahead/hunk_cache.h"
 
+#include <algorithm>
+
 namespace vorn {
 
 void HunkCache::reset(std::uint64_t capacity, std::uint32_t hunk_count, std::size_t hunk_size) {
@@ -89,7 +91,8 @@ void HunkCache::evict_hunks() {
     if (size_ <= capacity_) {
         return;
     }
-    auto batch = static_cast<std::size_t>(capacity_ / 4);
+    // At least one, so that a cache of very large hunks, with room for only a few, still evicts.
+    auto batch = std::max<std::size_t>(1, static_cast<std::size_t>(capacity_ / 4));
     for (std::uint32_t slot = oldest_; batch > 0 && slot != kNoSlot;) {
         const CacheEntry& entry = slots_[slot];
         const std::uint32_t newer = entry.newer_;

@@ -50,7 +50,7 @@ public:
     void clear();
     [[nodiscard]] std::size_t size() const { return size_; }
 
-    // Above capacity, removes the least recently used quarter of the capacity among the ready
+    // Above capacity, removes the least recently used quarter of the capacity (at least one) among the ready
     // entries. Pending entries are never removed (another thread is filling them), nor those the
     // reading thread is copying from.
     void evict_hunks();

@@ -13,10 +13,44 @@
 namespace vorn {
 namespace {
 
+// Every hunk-sized buffer of an open image comes out of one budget, so that no hunk size makes an
+// image cost more than a real disc's: the cache's decoded hunks (at most kCacheBudget of them),
+// and what each decoding thread holds besides: the entry it decodes into, the compressed hunk,
+// its codec's working memory (an LZMA dictionary is as large as a hunk) and, for a worker, its
+// own buffer. Hunks of 1 MiB or less (all that chdman writes) get the whole cache budget.
+constexpr std::uint64_t kHunkMemoryBudget = 80ull << 20;
 constexpr std::uint64_t kCacheBudget = 64ull << 20;
-constexpr std::uint64_t kMinimumCacheEntries = 64;
+constexpr std::uint64_t kHunksHeldPerDecodingThread = 3;
+constexpr std::uint64_t kWorkers = 2;
+// The read-ahead window: 2 MiB of hunks ahead, at least 8 hunks (a CD's hunks are 19 KiB), at
+// most 8 MiB; hunks larger than that are not read ahead at all.
 constexpr std::uint64_t kReadAheadBudget = 2ull << 20;
 constexpr std::uint64_t kMinimumReadAheadHunks = 8;
+constexpr std::uint64_t kLargestReadAhead = 8ull << 20;
+
+struct HunkMemoryPlan {
+    std::uint64_t cache_capacity = 0;    // entries
+    std::uint64_t read_ahead_hunks = 0;  // 0: no read-ahead workers
+};
+
+// With the workers when the window holds a hunk and the budget leaves the cache more than the
+// window (so that read-ahead hunks stay until they are read); otherwise the reading thread alone.
+HunkMemoryPlan plan_hunk_memory(std::uint64_t hunk_size) {
+    const std::uint64_t window =
+        std::min(std::max(kMinimumReadAheadHunks, kReadAheadBudget / hunk_size), kLargestReadAhead / hunk_size);
+    for (const std::uint64_t workers : {kWorkers, std::uint64_t{0}}) {
+        const std::uint64_t held = ((1 + workers) * kHunksHeldPerDecodingThread + workers) * hunk_size;
+        const std::uint64_t ahead = workers > 0 ? window : 0;
+        if ((workers > 0 && window == 0) || held >= kHunkMemoryBudget) {
+            continue;
+        }
+        const std::uint64_t capacity = std::min(kCacheBudget, kHunkMemoryBudget - held) / hunk_size;
+        if (capacity > ahead) {
+            return {.cache_capacity = capacity, .read_ahead_hunks = ahead};
+        }
+    }
+    return {.cache_capacity = 1, .read_ahead_hunks = 0};
+}
 
 // The lock is held for about a microsecond, and for a fraction of a millisecond while a quarter of
 // the cache is evicted: the spin covers the first, and sleeps through the second.
@@ -51,11 +85,16 @@ bool ReadAheadImage::open(std::unique_ptr<BlockSource> source) {
     sectors_per_hunk_ = hunk_size_ / frame_size_;
     total_sectors_ = layout.total_sectors;
     total_hunks_ = layout.block_count;
-    cache_.reset(std::max(kMinimumCacheEntries, kCacheBudget / hunk_size_), total_hunks_, hunk_size_);
+    const HunkMemoryPlan plan = plan_hunk_memory(hunk_size_);
+    read_ahead_hunks_ = plan.read_ahead_hunks;
+    cache_.reset(plan.cache_capacity, total_hunks_, hunk_size_);
     return true;
 }
 
 void ReadAheadImage::start_read_ahead() {
+    if (read_ahead_hunks_ == 0) {
+        return;  // hunks too large for the budget to hold a window of them
+    }
     for (std::size_t i = 0; i < workers_.size(); ++i) {
         worker_decoders_[i] = source_->worker_decoder();
         if (!worker_decoders_[i]) {
@@ -191,7 +230,7 @@ void ReadAheadImage::wait_for_a_decode(std::unique_lock<std::mutex>& lock) {
 void ReadAheadImage::schedule_read_ahead(std::uint32_t first_sector, std::uint32_t count) {
     const std::uint64_t first_hunk = first_sector / sectors_per_hunk_;
     const std::uint64_t last_hunk = (std::uint64_t{first_sector} + count - 1) / sectors_per_hunk_;
-    const std::uint64_t window = std::max(kMinimumReadAheadHunks, kReadAheadBudget / hunk_size_);
+    const std::uint64_t window = read_ahead_hunks_;
     {
         std::lock_guard lock(cache_lock_);
         // Leaving the queued range (more than two windows back, or past its end) starts a new

@@ -46,8 +46,9 @@ public:
     // Closes any image first, then takes the source (null when it did not open: false). Refuses
     // a source whose hunks do not hold whole frames or whose frames cannot hold the user data.
     bool open(std::unique_ptr<BlockSource> source);
-    // Starts the read-ahead workers on the image just opened, each with a decoder of its own. A
-    // worker that cannot start is not an error: the reading thread decodes what no worker did.
+    // Starts the read-ahead workers on the image just opened, each with a decoder of its own,
+    // unless its hunks are too large for the memory budget to hold a read-ahead window of them.
+    // A worker that cannot start is not an error: the reading thread decodes what no worker did.
     void start_read_ahead();
     [[nodiscard]] bool is_open() const { return source_ != nullptr; }
 
@@ -115,6 +116,7 @@ private:
     std::uint32_t sectors_per_hunk_ = 0;
     std::uint32_t total_sectors_ = 0;
     std::uint32_t total_hunks_ = 0;
+    std::uint64_t read_ahead_hunks_ = 0;        // the window ahead of a read; 0 when no worker may run
     const std::chrono::nanoseconds lock_spin_;  // zero when waits do not spin
     const std::chrono::nanoseconds decode_spin_;
 
