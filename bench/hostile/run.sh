@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The hostile disc images: small or sparse files whose SYSTEM.CNF, root directory, hunk count,
-# logical size or metadata chain claim what no real disc needs, and a FIFO. Each must be refused
+# hunk size, logical size or metadata chain claim what no real disc needs, gzip'd zeros that place
+# SYSTEM.CNF beyond what they can expand to, and a FIFO. Each must be refused
 # in under 1 s with peak memory below 128 MiB. Prints, per image, the verdict, the seconds and
 # the peak resident memory of the disc check natively (/usr/bin/time -v), and the seconds and the
 # peak resident memory of the Wine process under Wine (Wine's own memory included, about 20 MiB:
@@ -38,7 +39,7 @@ measure() { # command...
 }
 
 printf '%-24s %-44s %8s %9s %8s %9s\n' image verdict seconds "peak MiB" "wine s" "wine MiB"
-for image in "$images"/*.iso "$images"/*.chd; do
+for image in "$images"/*.iso "$images"/*.chd "$images"/*.gz; do
   [ "$(basename "$image")" = base.iso ] && continue
   IFS='|' read -r verdict stats < <(measure "$native" "$image")
   read -r seconds peak <<<"${stats:-- 0}"

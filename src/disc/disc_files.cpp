@@ -23,11 +23,11 @@ bool disc_find_file(DiscReader& reader, std::string_view path, DiscExtent& found
 bool disc_read_file(DiscReader& reader, std::string_view path, std::string& out, std::uint32_t max_size) {
     DiscExtent extent;
     return disc_find_file(reader, path, extent) && extent.size > 0 && extent.size <= max_size &&
-           read_extent_whole(sectors_of(reader), extent, out);
+           disc_can_hold(reader, extent) && read_extent_whole(sectors_of(reader), extent, out);
 }
 
 bool disc_read_extent(DiscReader& reader, DiscExtent extent, const PieceHandler& on_piece) {
-    return read_extent(sectors_of(reader), extent, on_piece);
+    return disc_can_hold(reader, extent) && read_extent(sectors_of(reader), extent, on_piece);
 }
 
 }  // namespace vorn

@@ -17,10 +17,11 @@ namespace vorn {
 bool disc_find_file(DiscReader& reader, std::string_view path, DiscExtent& found);
 
 // The whole file at path, exactly as long as the file. False when it is missing, empty, larger
-// than max_size (nothing of it is read then) or unreadable.
+// than max_size or beyond what the image can hold (nothing of it is read then), or unreadable.
 bool disc_read_file(DiscReader& reader, std::string_view path, std::string& out, std::uint32_t max_size = UINT32_MAX);
 
-// Streams an extent of the open image in order, in pieces of at most 1 MiB.
+// Streams an extent of the open image in order, in pieces of at most 1 MiB; false at once for an
+// extent beyond what the image can hold (disc_can_hold).
 bool disc_read_extent(DiscReader& reader, DiscExtent extent, const PieceHandler& on_piece);
 
 }  // namespace vorn

@@ -96,6 +96,9 @@ bool DiscReader::open_image(const std::string& path) {
     disc_close(*this);
     unreadable_part_.clear();
     const ImageKind kind = image_kind(path);
+    if (kind != ImageKind::gzip) {
+        gzip_index_ = {};  // one file's points at most, and only while that file is in use
+    }
     switch (kind) {
         case ImageKind::chd:
             if (!blocks_.open(open_chd_blocks(path))) {
@@ -119,7 +122,7 @@ bool DiscReader::open_image(const std::string& path) {
             break;
         }
         case ImageKind::gzip:
-            image_ = open_gzip_image(path);
+            image_ = open_gzip_image(path, gzip_index_);
             break;
         case ImageKind::nrg:
             image_ = open_nrg_image(path);
@@ -186,6 +189,12 @@ void disc_close(DiscReader& reader) {
 DiscExtent disc_root_directory(DiscReader& reader) {
     std::lock_guard lock(reader.api_lock_);
     return reader.root_directory_;
+}
+
+bool disc_can_hold(DiscReader& reader, DiscExtent extent) {
+    std::lock_guard lock(reader.api_lock_);
+    const std::uint64_t end = std::uint64_t{extent.sector} * kDiscSectorSize + extent.size;
+    return !reader.image_ || end <= reader.image_->size_limit();
 }
 
 std::string disc_unreadable_part(DiscReader& reader) {

@@ -5,6 +5,7 @@
 // launcher makes one reader for its run and hands it to everything that reads the disc. At most
 // one image is open
 // in it at a time. The operations may be called from any thread; they never overlap.
+#include "disc/gzip_image.h"
 #include "disc/read_ahead/read_ahead_image.h"
 #include "disc/sector_image.h"
 
@@ -52,6 +53,7 @@ private:
                                   std::span<std::byte> out);
     friend void disc_close(DiscReader& reader);
     friend DiscExtent disc_root_directory(DiscReader& reader);
+    friend bool disc_can_hold(DiscReader& reader, DiscExtent extent);
     friend std::string disc_unreadable_part(DiscReader& reader);
 
     // disc_open under the API lock, which may throw std::bad_alloc.
@@ -61,6 +63,9 @@ private:
     const DiscReaderSettings settings_;
     // Held for the whole of every operation; recursive because disc_open reads and closes.
     std::recursive_mutex api_lock_;
+    // The restart points of the last gzip image opened, kept after it closes for the next open of
+    // the same file; declared before image_, which refers to it, so that it outlives the image.
+    GzipRestartIndex gzip_index_;
     std::unique_ptr<SectorImage> image_;  // while an image without blocks to read ahead is open
     ReadAheadImage blocks_;               // its destructor joins the read-ahead threads: none outlives the reader
     DiscExtent root_directory_;
@@ -89,6 +94,11 @@ void disc_close(DiscReader& reader);
 
 // The ISO 9660 root directory of the image that the last successful disc_open opened.
 DiscExtent disc_root_directory(DiscReader& reader);
+
+// Whether the open image can hold the whole extent: false when the extent ends beyond the most
+// its file can give (a gzip'd image can expand only so far), so that it is refused without
+// reading up to it.
+bool disc_can_hold(DiscReader& reader, DiscExtent extent);
 
 // After a failed disc_open of an image that spans several files (a cue sheet and its track
 // files): the file, as the image names it, that is missing or cut short. Empty after any other

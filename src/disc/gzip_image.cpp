@@ -13,9 +13,16 @@
 namespace vorn {
 namespace {
 
+// Deflate data expands at most 1032 times (a 258-byte match in two bits), so no gzip file gives
+// more than this many bytes for each byte of its own, headers and trailers included.
+constexpr std::uint64_t kMostInflatedPerByte = 1032;
+
 class GzipImage final : public SectorImage {
 public:
-    explicit GzipImage(std::unique_ptr<RandomAccessFile> file) : file_(std::move(file)) {
+    GzipImage(std::unique_ptr<RandomAccessFile> file, GzipRestartPoints& points)
+        : file_(std::move(file)),
+          points_(points),
+          size_limit_(std::min(kLargestDiscImage, file_->size() * kMostInflatedPerByte)) {
         for (Cursor& cursor : cursors_) {
             cursor.cursor = std::make_unique<GzipCursor>(*file_);
             cursor.cursor->start_at_beginning();
@@ -25,6 +32,9 @@ public:
     bool read_sectors(std::uint32_t first_sector, std::uint32_t count, std::byte* out) override {
         std::uint64_t offset = std::uint64_t{first_sector} * kDiscSectorSize;
         const std::uint64_t end = offset + std::uint64_t{count} * kDiscSectorSize;
+        if (end > size_limit_) {
+            return false;  // cannot be in the file: refused without inflating up to it
+        }
         while (offset < end) {
             GzipCursor* const cursor = cursor_holding(offset);
             if (cursor == nullptr) {
@@ -38,6 +48,8 @@ public:
         }
         return true;
     }
+
+    [[nodiscard]] std::uint64_t size_limit() const override { return size_limit_; }
 
 private:
     struct Cursor {
@@ -91,20 +103,31 @@ private:
     }
 
     std::unique_ptr<RandomAccessFile> file_;
-    GzipRestartPoints points_;
+    GzipRestartPoints& points_;
+    const std::uint64_t size_limit_;
     std::array<Cursor, 2> cursors_;
     std::uint64_t use_clock_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<SectorImage> open_gzip_image(const std::string& path) {
+std::unique_ptr<SectorImage> open_gzip_image(const std::string& path, GzipRestartIndex& index) {
     std::error_code error;
-    std::unique_ptr<RandomAccessFile> file = RandomAccessFile::open(path_from_utf8(path), error);
+    const std::filesystem::path native = path_from_utf8(path);
+    std::unique_ptr<RandomAccessFile> file = RandomAccessFile::open(native, error);
     if (!file || !begins_with_gzip_member(*file)) {
         return nullptr;
     }
-    return std::make_unique<GzipImage>(std::move(file));
+    const std::filesystem::file_time_type modified = std::filesystem::last_write_time(native, error);
+    if (error || index.path != path || index.size != file->size() || index.modified != modified) {
+        // Another file, or this one changed since: its points would restart inflating mid-stream
+        // in data they were not taken from.
+        index = GzipRestartIndex{.path = path, .size = file->size(), .modified = modified, .points = {}};
+        if (error) {
+            index.path.clear();  // no identity to match the next open against
+        }
+    }
+    return std::make_unique<GzipImage>(std::move(file), index.points);
 }
 
 }  // namespace vorn

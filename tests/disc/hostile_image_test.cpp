@@ -1,10 +1,15 @@
 // The hostile images of make_hostile_images.js: each is refused by the disc check, for what it
 // claims, without reading what it claims.
+#include "disc/disc_files.h"
 #include "disc/disc_fixture.h"
 #include "disc/disc_identification.h"
 #include "disc/disc_reader.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+#include <vector>
 
 namespace vorn {
 namespace {
@@ -25,6 +30,8 @@ TEST(HostileImages, AreRefusedByTheDiscCheck) {
         {"most-hunks.chd", true, "SLUS_201.23"},  // the largest map accepted: another game
         {"cyclic-metadata.chd", true, "SLUS_201.23"},
         {"hunks-16mib.chd", true, "SLUS_201.23"},  // the largest hunks taken
+        {"zeros-10mb.iso.gz", true, ""},           // SYSTEM.CNF past the most a disc holds
+        {"zeros-1mb.iso.gz", true, ""},            // SYSTEM.CNF past the most the file can expand to
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.image);
@@ -33,6 +40,58 @@ TEST(HostileImages, AreRefusedByTheDiscCheck) {
         EXPECT_EQ(disc_boot_file_name(reader), c.boot_file);
         EXPECT_FALSE(disc_is_supported(reader, path));
     }
+    disc_close(reader);
+}
+
+// The bytes this process has read from files so far, as Linux counts them (also for a Windows
+// program under Wine, which reads through the same process); nothing where it cannot be told.
+std::optional<std::uint64_t> bytes_read_by_this_process() {
+    for (const char* counters : {"/proc/self/io", "Z:/proc/self/io"}) {
+        std::ifstream in(counters);
+        std::string name;
+        std::uint64_t value = 0;
+        while (in >> name >> value) {
+            if (name == "rchar:") {
+                return value;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// Deflate expands at most about 1032 times: what lies beyond that many times the file's size
+// (or beyond the most a disc holds) is refused at once, without inflating the file up to it.
+TEST(HostileImages, GzipClaimsBeyondWhatTheFileCanHoldAreRefusedWithoutInflating) {
+    DiscReader reader(disc_reader_settings_of_this_process());
+    const std::uint64_t gib = std::uint64_t{1} << 30;
+    const struct {
+        const char* image;
+        std::uint64_t file_bytes;  // about
+        DiscExtent extent;         // beyond what the file can hold, or reaching past it
+    } cases[] = {
+        {"zeros-10mb.iso.gz", 9'500'000, {.sector = 4'638'671, .size = 100}},  // at 9.5 GB
+        {"zeros-1mb.iso.gz", 1'000'000, {.sector = static_cast<std::uint32_t>(gib * 3 / 2 / 2048), .size = 100}},
+        // from within the zeros (1 GiB) to past the 1.08 GB the file can expand to
+        {"zeros-1mb.iso.gz", 1'000'000, {.sector = static_cast<std::uint32_t>(gib / 2 / 2048), .size = 600'000'000}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.image) + " from sector " + std::to_string(c.extent.sector));
+        ASSERT_TRUE(disc_open(reader, test::disc_fixture(std::string("hostile/") + c.image)));
+        const std::optional<std::uint64_t> read_before = bytes_read_by_this_process();
+        EXPECT_FALSE(disc_can_hold(reader, c.extent));
+        std::vector<std::byte> last(kDiscSectorSize);
+        const auto last_sector = static_cast<std::uint32_t>(
+            (std::uint64_t{c.extent.sector} * kDiscSectorSize + c.extent.size - 1) / kDiscSectorSize);
+        EXPECT_FALSE(disc_read_sectors(reader, last_sector, 1, last));
+        EXPECT_FALSE(disc_read_extent(reader, c.extent, [](std::span<const std::byte>) { return true; }));
+        EXPECT_EQ(disc_boot_file_name(reader), "");
+        if (const std::optional<std::uint64_t> read_after = bytes_read_by_this_process(); read_before && read_after) {
+            EXPECT_LT(*read_after - *read_before, c.file_bytes / 4) << "the file was inflated up to the claim";
+        }
+    }
+    EXPECT_TRUE(disc_open(reader, test::disc_fixture("hostile/zeros-1mb.iso.gz")));
+    EXPECT_TRUE(disc_can_hold(reader, {.sector = static_cast<std::uint32_t>(gib / 2048), .size = 2048}))
+        << "within what the file can expand to";
     disc_close(reader);
 }
 

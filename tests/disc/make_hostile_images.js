@@ -170,6 +170,28 @@ for (const mib of [2, 8, 16]) {
   writeChd(`hunks-${mib}mib.chd`, chd({ data: head(iso), logical: 16 * mib * 2 ** 20, hunkBytes: mib * 2 ** 20 }));
 }
 
+// --- gzip: the ISO's records followed by gigabytes of zeros, which deflate shrinks about 1030
+// times, with SYSTEM.CNF placed beyond them. The zeros are one stretch of 16 MiB deflated once,
+// flushed so that it refers to nothing before it, and repeated. The trailer is left zero: the
+// reader never gets that far.
+const ZEROS = 16 * 2 ** 20;
+function gzipBomb(systemCnfAt, zeroStretches) {
+  const image = Buffer.from(iso);
+  const record = systemCnfRecord(image);
+  const sector = systemCnfAt / SECTOR;
+  image.writeUInt32LE(sector, record + 2);
+  image.writeUInt32BE(sector, record + 6);
+  const flushed = { level: 9, finishFlush: zlib.constants.Z_FULL_FLUSH };
+  const zeros = zlib.deflateRawSync(Buffer.alloc(ZEROS), flushed);
+  const gzipHeader = Buffer.from([0x1f, 0x8b, 8, 0, 0, 0, 0, 0, 0, 3]);
+  const lastBlock = Buffer.from([3, 0]); // an empty final block
+  return Buffer.concat([gzipHeader, zlib.deflateRawSync(image, flushed), ...Array(zeroStretches).fill(zeros),
+    lastBlock, Buffer.alloc(8)]);
+}
+// 9.7 GB of zeros in 9.5 MB, SYSTEM.CNF at 9.5 GB; 1 GiB of zeros in 1 MB, SYSTEM.CNF at 1.5 GiB.
+write('zeros-10mb.iso.gz', gzipBomb(9.5e9 - (9.5e9 % SECTOR), 580));
+write('zeros-1mb.iso.gz', gzipBomb(1.5 * 2 ** 30, 64));
+
 const seeds = process.argv[4];
 if (seeds) {
   fs.mkdirSync(seeds, { recursive: true });

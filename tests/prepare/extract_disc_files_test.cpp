@@ -2,6 +2,7 @@
 
 #include "disc/disc_files.h"
 #include "disc/disc_fixture.h"
+#include "disc/disc_identification.h"
 #include "disc/disc_reader.h"
 #include "platform/environment.h"
 #include "platform/text.h"
@@ -12,6 +13,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <set>
@@ -88,6 +90,41 @@ TEST_F(ExtractDiscFiles, TakesFromAGzipdImageTheFilesOfItsIso) {
         for (const std::string& name : files_in(from_iso)) {
             EXPECT_TRUE(test::file_bytes(from_image / name) == test::file_bytes(from_iso / name)) << name;
         }
+    }
+}
+
+// The disc check's pass over a gzip'd image serves the extraction that follows in the same
+// process: the extraction restarts at the points the check left near the files instead of
+// inflating the file from its start again. Shown by damage planted after the check where only a
+// pass from the start inflates (a fifth of the way through the 41 MB before the files: past the
+// directories, before the first restart point), the file's size and time kept: the extraction
+// still gives every file. A file changed since (its time), or another image opened in between,
+// makes the extraction start afresh, and meet the damage.
+TEST_F(ExtractDiscFiles, GoesOnFromTheRestartPointsTheDiscCheckLeftInAGzipdImage) {
+    const testing_support::TempFolder temp("vorn-extract");
+    const std::filesystem::path image = temp.path() / "disc.iso.gz";
+    const std::string gzip = test::file_bytes(disc_fixture("long-sample.iso.gz"));
+    std::string damaged_gzip = gzip;
+    for (std::size_t at = gzip.size() / 5; at < gzip.size() / 5 + 64; ++at) {
+        damaged_gzip[at] = static_cast<char>(damaged_gzip[at] ^ 0x5A);
+    }
+    enum class Between { nothing, another_image_opened, file_changed };
+    for (const Between between : {Between::nothing, Between::another_image_opened, Between::file_changed}) {
+        SCOPED_TRACE(static_cast<int>(between));
+        test::write_bytes(image, gzip);
+        ASSERT_TRUE(disc_is_supported(reader, path_to_utf8(image)));
+        disc_close(reader);
+        const std::filesystem::file_time_type checked = std::filesystem::last_write_time(image);
+        test::write_bytes(image, damaged_gzip);
+        std::filesystem::last_write_time(
+            image, between == Between::file_changed ? checked + std::chrono::seconds(1) : checked);
+        if (between == Between::another_image_opened) {
+            ASSERT_TRUE(disc_open(reader, disc_fixture("sample.iso")));
+        }
+        std::string message;
+        ASSERT_TRUE(disc_open(reader, path_to_utf8(image))) << "the damage lies past the directories";
+        EXPECT_EQ(extract_disc_files(reader, temp.path() / "extract", message), between == Between::nothing);
+        EXPECT_EQ(message, between == Between::nothing ? "" : damaged("SYSTEM.CNF"));
     }
 }
 
