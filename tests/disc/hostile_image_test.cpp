@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <vector>
@@ -43,26 +44,36 @@ TEST(HostileImages, AreRefusedByTheDiscCheck) {
     disc_close(reader);
 }
 
-// The bytes this process has read from files so far, as Linux counts them (also for a Windows
-// program under Wine, which reads through the same process); nothing where it cannot be told.
+// The bytes this process has read from files so far, as Linux counts them; nothing where that
+// cannot be told (under Wine the file is opened by Wine's server, so its counts are the server's).
 std::optional<std::uint64_t> bytes_read_by_this_process() {
-    for (const char* counters : {"/proc/self/io", "Z:/proc/self/io"}) {
-        std::ifstream in(counters);
-        std::string name;
-        std::uint64_t value = 0;
-        while (in >> name >> value) {
-            if (name == "rchar:") {
-                return value;
-            }
+    std::ifstream in("/proc/self/io");
+    std::string name;
+    std::uint64_t value = 0;
+    while (in >> name >> value) {
+        if (name == "rchar:") {
+            return value;
         }
     }
     return std::nullopt;
+}
+
+// Whether the count sees this process read a file: it must grow by at least the file's size.
+bool reads_are_counted(const std::string& file) {
+    const std::optional<std::uint64_t> before = bytes_read_by_this_process();
+    const std::size_t size = test::file_bytes(file).size();
+    const std::optional<std::uint64_t> after = bytes_read_by_this_process();
+    return size > 0 && before && after && *after - *before >= size;
 }
 
 // Deflate expands at most about 1032 times: what lies beyond that many times the file's size
 // (or beyond the most a disc holds) is refused at once, without inflating the file up to it.
 TEST(HostileImages, GzipClaimsBeyondWhatTheFileCanHoldAreRefusedWithoutInflating) {
     DiscReader reader(disc_reader_settings_of_this_process());
+    const bool counted = reads_are_counted(test::disc_fixture("hostile/zeros-1mb.iso.gz"));
+    if (!counted) {
+        std::printf("the bytes this process reads cannot be counted here: only the verdicts are checked\n");
+    }
     const std::uint64_t gib = std::uint64_t{1} << 30;
     const struct {
         const char* image;
@@ -85,8 +96,9 @@ TEST(HostileImages, GzipClaimsBeyondWhatTheFileCanHoldAreRefusedWithoutInflating
         EXPECT_FALSE(disc_read_sectors(reader, last_sector, 1, last));
         EXPECT_FALSE(disc_read_extent(reader, c.extent, [](std::span<const std::byte>) { return true; }));
         EXPECT_EQ(disc_boot_file_name(reader), "");
-        if (const std::optional<std::uint64_t> read_after = bytes_read_by_this_process(); read_before && read_after) {
-            EXPECT_LT(*read_after - *read_before, c.file_bytes / 4) << "the file was inflated up to the claim";
+        if (counted) {
+            const std::uint64_t read = bytes_read_by_this_process().value_or(0) - read_before.value_or(0);
+            EXPECT_LT(read, c.file_bytes / 4) << "the file was inflated up to the claim";
         }
     }
     EXPECT_TRUE(disc_open(reader, test::disc_fixture("hostile/zeros-1mb.iso.gz")));

@@ -109,12 +109,17 @@ TEST_F(ExtractDiscFiles, GoesOnFromTheRestartPointsTheDiscCheckLeftInAGzipdImage
         damaged_gzip[at] = static_cast<char>(damaged_gzip[at] ^ 0x5A);
     }
     enum class Between { nothing, another_image_opened, file_changed };
+    // Each round's file gets a time of its own: file times may count whole seconds (the Windows
+    // build's do), and the rounds take less.
+    const std::filesystem::file_time_type first_round = std::filesystem::file_time_type::clock::now();
     for (const Between between : {Between::nothing, Between::another_image_opened, Between::file_changed}) {
         SCOPED_TRACE(static_cast<int>(between));
+        const std::filesystem::file_time_type checked =
+            first_round + std::chrono::seconds(10 * static_cast<int>(between));
         test::write_bytes(image, gzip);
+        std::filesystem::last_write_time(image, checked);
         ASSERT_TRUE(disc_is_supported(reader, path_to_utf8(image)));
         disc_close(reader);
-        const std::filesystem::file_time_type checked = std::filesystem::last_write_time(image);
         test::write_bytes(image, damaged_gzip);
         std::filesystem::last_write_time(
             image, between == Between::file_changed ? checked + std::chrono::seconds(1) : checked);
