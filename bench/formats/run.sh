@@ -35,7 +35,9 @@ image_gzip() { echo "$gzip_image"; }
 make_gzip() { make_gzip_image; }
 peer_gzip() { echo "gzip -dc"; }
 peer_run_gzip() { gzip -dc "$(image_gzip)" >"$out/disc.iso"; }
-extraction_env_gzip() { echo "extraction"; }
+# The check and the extraction, as the preparation makes them one after the other: the check
+# reads SYSTEM.CNF, the last file on the disc, so it inflates the whole disc first.
+extraction_env_gzip() { echo "extraction"; echo "check+extraction BENCH_CHECK_FIRST=1"; }
 goal_gzip() { echo 0.9; }
 
 kinds=(gzip)
