@@ -1,5 +1,6 @@
-# The codec libraries of the CHD decoder as targets vorn::zlib, vorn::lzma, vorn::zstd and
-# vorn::flac, and LZ4 (the blocks of ZSO and CSO v2 images) as vorn::lz4: Debian's packages natively, the static mingw builds of scripts/setup.sh (found through
+# The codec libraries of the CHD decoder as targets vorn::zlib, vorn::deflate (libdeflate, also
+# for CSO blocks), vorn::lzma, vorn::zstd and vorn::flac, and LZ4 (the blocks of ZSO and CSO v2
+# images) as vorn::lz4: Debian's packages natively, the static mingw builds of scripts/setup.sh (found through
 # CMAKE_FIND_ROOT_PATH) on Windows, where the executable must not need their DLLs.
 include_guard(GLOBAL)
 find_package(PkgConfig QUIET)
@@ -39,6 +40,17 @@ vorn_codec_library(vorn::lzma liblzma liblzma::liblzma liblzma)
 vorn_codec_library(vorn::zstd zstd "${vorn_zstd_targets}" libzstd)
 vorn_codec_library(vorn::flac FLAC FLAC::FLAC flac)
 vorn_codec_library(vorn::lz4 lz4 "${vorn_lz4_targets}" liblz4)
+if(WIN32)
+  # libdeflate's Makefile build installs neither a CMake configuration nor, for mingw, a
+  # pkg-config file.
+  find_library(vorn_deflate_library NAMES libdeflate.a REQUIRED)
+  find_path(vorn_deflate_include libdeflate.h REQUIRED)
+  add_library(vorn::deflate STATIC IMPORTED GLOBAL)
+  set_target_properties(vorn::deflate PROPERTIES IMPORTED_LOCATION ${vorn_deflate_library}
+                                                 INTERFACE_INCLUDE_DIRECTORIES ${vorn_deflate_include})
+else()
+  vorn_codec_library(vorn::deflate libdeflate libdeflate::libdeflate_static libdeflate)
+endif()
 if(WIN32)
   # The CMake configuration of lz4's static build names its library but not its headers.
   find_path(vorn_lz4_include lz4.h REQUIRED)

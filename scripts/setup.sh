@@ -2,8 +2,9 @@
 # Installs everything the build, the tests and the demo need. Idempotent: a second run checks
 # what is there and prints nothing but its closing line.
 #   Debian packages (native toolchain, mingw-w64, Wine, fixture, GUI-test and release tools),
-#   the mingw builds of liblzma, libzstd, libFLAC, LZ4 and GoogleTest under build/deps/mingw,
-#   with the Debian copyright files of the libraries the launcher links (for its licence notices),
+#   the mingw builds of liblzma, libzstd, libFLAC, LZ4, libdeflate and GoogleTest under
+#   build/deps/mingw, with the Debian copyright files of the libraries the launcher links (for its
+#   licence notices),
 #   a Wine prefix under build/wine (Windows 10 mode),
 #   the npm packages (chdman and maxcso for fixtures, the Windows node.exe) under build/npm.
 set -euo pipefail
@@ -21,8 +22,8 @@ packages=(
   build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
   googletest libgtest-dev zlib1g-dev liblzma-dev libzstd-dev libflac-dev liblz4-dev
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev
-  wine wine64 xorriso xvfb xdotool imagemagick tmux dpkg-dev nodejs bc gzip strace time
-  python3 osslsigncode openssl unzip
+  libdeflate-dev wine wine64 xorriso xvfb xdotool imagemagick tmux dpkg-dev nodejs bc gzip strace
+  time python3 osslsigncode openssl unzip
 )
 
 install_debian_packages() {
@@ -106,6 +107,29 @@ build_mingw_lz4() {
   touch "$stamp"
 }
 
+# libdeflate decodes whole deflate buffers (CSO blocks, CHD hunks). Its Makefile build makes the
+# static library as libdeflatestatic.lib for mingw; it is installed under the name the linker's
+# -ldeflate finds.
+build_mingw_libdeflate() {
+  local stamp="$mingw_prefix/.libdeflate-complete"
+  [ -f "$stamp" ] && return 0
+  ensure_deb_src
+  say "building libdeflate for mingw"
+  local src="$deps/src-libdeflate"
+  rm -rf "$src"
+  mkdir -p "$src"
+  (cd "$src" && apt-get source -qq libdeflate >>"$log" 2>&1) || fail "apt-get source libdeflate failed"
+  local libdeflate
+  libdeflate=$(find "$src" -maxdepth 1 -type d -name 'libdeflate-*' | head -1)
+  make -C "$libdeflate" CC=x86_64-w64-mingw32-gcc-posix AR=x86_64-w64-mingw32-ar libdeflatestatic.lib \
+    >>"$log" 2>&1 || fail "libdeflate build failed"
+  install -d "$mingw_prefix/lib" "$mingw_prefix/include"
+  install -m644 "$libdeflate/libdeflatestatic.lib" "$mingw_prefix/lib/libdeflate.a"
+  install -m644 "$libdeflate/libdeflate.h" "$mingw_prefix/include/"
+  rm -rf "$src"
+  touch "$stamp"
+}
+
 # The copyright file of each source package built above, and which of the prefix's libraries it
 # covers, in share/licenses/<source package>/ of the prefix: the package's licence notices are
 # made from them. Only the packages' debian/ part is fetched, so a prefix built before this step
@@ -116,6 +140,7 @@ mingw_library_licences=(
   "libzstd lib/libzstd.a"
   "flac lib/libFLAC.a"
   "lz4 lib/liblz4.a"
+  "libdeflate lib/libdeflate.a"
 )
 
 keep_mingw_licences() {
@@ -167,6 +192,7 @@ npm_packages() {
 install_debian_packages
 build_mingw_libraries
 build_mingw_lz4
+build_mingw_libdeflate
 keep_mingw_licences
 wine_prefix
 npm_packages

@@ -1,23 +1,18 @@
 #pragma once
-// Raw DEFLATE (no zlib header or checksum), through zlib: the zlib codec, and the sector or
-// subcode stream of the cdzl, cdlz and cdfl codecs.
+// Raw DEFLATE (no zlib header or checksum): the zlib codec, and the sector or subcode stream of
+// the cdzl, cdlz and cdfl codecs.
 #include "chd/hunk_codec.h"
-
-#include <zlib.h>
+#include "chd/raw_inflate.h"
 
 namespace vorn::chd {
 
 class DeflateDecoder final : public HunkCodec {
 public:
-    DeflateDecoder();
-    ~DeflateDecoder() override;
-
-    [[nodiscard]] bool ready() const override { return ready_; }
+    [[nodiscard]] bool ready() const override { return inflater_.ready(); }
     bool decode(const std::uint8_t* src, std::size_t src_size, std::uint8_t* dst, std::size_t dst_size) override;
 
 private:
-    z_stream stream_{};
-    bool ready_ = false;
+    RawInflater inflater_;
 };
 
 }  // namespace vorn::chd

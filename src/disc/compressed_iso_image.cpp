@@ -1,12 +1,12 @@
 #include "disc/compressed_iso_image.h"
 
+#include "chd/raw_inflate.h"
 #include "disc/disc_reader.h"
 #include "disc/little_endian.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
 #include <lz4.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -83,44 +83,6 @@ bool read_shape(const std::array<std::uint8_t, kHeaderSize>& header, CompressedI
 // less than 1/64 to incompressible data. What lies beyond (padding to the index's alignment)
 // is not read.
 std::size_t compressed_capacity(std::uint32_t block_size) { return block_size + block_size / 64 + 64; }
-
-class Inflater {
-public:
-    Inflater() {
-        if (inflateInit2(&stream_, -15) == Z_OK) {
-            initialised_ = true;
-        }
-    }
-    Inflater(const Inflater&) = delete;
-    Inflater& operator=(const Inflater&) = delete;
-    ~Inflater() {
-        if (initialised_) {
-            inflateEnd(&stream_);
-        }
-    }
-
-    // Inflates a raw deflate stream into at most out_size bytes and returns how many it made, or
-    // nothing when the stream is damaged or does not end there. What follows the stream's end in
-    // the input is ignored.
-    std::optional<std::size_t> inflate_whole(const std::byte* in, std::size_t in_size, std::byte* out,
-                                             std::size_t out_size) {
-        if (!initialised_ || inflateReset(&stream_) != Z_OK) {
-            return std::nullopt;
-        }
-        stream_.next_in = reinterpret_cast<Bytef*>(const_cast<std::byte*>(in));
-        stream_.avail_in = static_cast<uInt>(in_size);
-        stream_.next_out = reinterpret_cast<Bytef*>(out);
-        stream_.avail_out = static_cast<uInt>(out_size);
-        if (inflate(&stream_, Z_FINISH) != Z_STREAM_END) {
-            return std::nullopt;
-        }
-        return out_size - stream_.avail_out;
-    }
-
-private:
-    z_stream stream_{};
-    bool initialised_ = false;
-};
 
 // Where an LZ4 block ends and how many bytes it decodes to. LZ4 marks no end: a block ends with the
 // literals of a sequence that nothing follows, and here also where only zeros follow, the padding
@@ -205,7 +167,7 @@ public:
         }
         std::optional<std::size_t> decoded;
         if (method == BlockMethod::deflate) {
-            decoded = inflater_.inflate_whole(compressed_.data(), read, out, shape_.block_size);
+            decoded = inflater_.inflate(compressed_.data(), read, out, shape_.block_size);
         } else if (const std::optional<Lz4Extent> lz4 =
                        measure_lz4_block(compressed_.data(), read, shape_.block_size)) {
             // Decoded from exactly the block's own bytes, so that data decoding past the block is
@@ -242,7 +204,7 @@ private:
     const ImageShape& shape_;
     const std::vector<std::uint32_t>& index_;
     std::vector<std::byte> compressed_;
-    Inflater inflater_;
+    chd::RawInflater inflater_;
 };
 
 class CompressedIsoBlocks final : public BlockSource {
