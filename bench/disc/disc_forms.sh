@@ -6,6 +6,8 @@
 # while making it leaves nothing a later run would take for the image.
 : "${root:?the sourcing script sets root}"
 disc_iso="$root/build/bench/disc/disc.iso"
+disc_chd_default="$root/build/bench/disc/dvd-default.chd"
+disc_chd_zstd="$root/build/bench/disc/dvd-zstd.chd"
 maxcso="$root/build/npm/node_modules/.bin/maxcso"
 cso_images="$root/build/bench/cso"
 gzip_image="$root/build/bench/formats/disc.iso.gz"

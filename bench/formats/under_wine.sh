@@ -7,8 +7,8 @@
 # (its peak working set, which under Wine holds Wine's own memory too). Runs write into a tmpfs
 # folder (BENCH_OUT=<folder> writes there instead); the images come from the page cache.
 #   bash bench/formats/under_wine.sh      (BENCH_RUNS=3 runs of each)
-# It needs what scripts/setup.sh installs. The images are made once, as bench/cso/run.sh and
-# bench/formats/run.sh make them.
+# It needs what scripts/setup.sh installs. The images are made once, as bench/formats/run.sh
+# makes them.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
