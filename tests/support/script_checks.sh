@@ -4,7 +4,7 @@
 passed=0
 failed=0
 
-check() { # name condition...
+check() { # name condition...: counts the condition, and returns its outcome for `if check ...`
   local name=$1
   shift
   if "$@"; then
@@ -12,6 +12,7 @@ check() { # name condition...
   else
     failed=$((failed + 1))
     echo "FAILED: $name" >&2
+    return 1
   fi
 }
 
