@@ -22,7 +22,8 @@ public:
     // Whether answers can be read: standard input is a terminal too.
     virtual bool can_read() = 0;
     // One line from standard input without its line end; nothing at the end of input, on an
-    // error or when Ctrl+C interrupts the wait.
+    // error or when Ctrl+C interrupts the wait. That Ctrl+C is the answer: take_interrupt does
+    // not report it afterwards.
     virtual std::optional<std::string> read_line() = 0;
 };
 

@@ -66,12 +66,20 @@ public:
     bool can_read() override { return isatty(STDIN_FILENO) != 0; }
 
     std::optional<std::string> read_line() override {
+        // A Ctrl+C that ends the wait answers the prompt and nothing else: it is taken here, so
+        // that the next take_interrupt does not turn it into a cancel. One pressed before the
+        // prompt, while the work ran, stays noted.
+        const std::sig_atomic_t noted_before = g_interrupted;
         std::string line;
         char c = 0;
         for (;;) {
             const ssize_t got = ::read(STDIN_FILENO, &c, 1);
+            if (got < 0 && errno == EINTR && g_interrupted != 0) {
+                g_interrupted = noted_before;
+                return std::nullopt;
+            }
             if (got <= 0) {
-                return std::nullopt;  // end of input, an error, or Ctrl+C
+                return std::nullopt;  // end of input or an error
             }
             if (c == '\n') {
                 return line;

@@ -279,12 +279,25 @@ int run_terminal(Report& report, Presentation& presentation) {
         }
     }
     report.line("drawn");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!state.cancel_requested && std::chrono::steady_clock::now() < deadline) {
-        presentation.pump_messages(50);
-    }
-    report.line(std::string("cancel_requested ") + (state.cancel_requested ? "1" : "0"));
+    const auto pump_until_cancelled = [&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!state.cancel_requested && std::chrono::steady_clock::now() < deadline) {
+            presentation.pump_messages(50);
+        }
+        report.line(std::string("cancel_requested ") + (state.cancel_requested ? "1" : "0"));
+    };
+    pump_until_cancelled();
+    // A question while the block is shown, as the preparation asks them, answered by Ctrl+C: that
+    // answers it and cancels nothing, and a Ctrl+C while the work goes on after it cancels again.
+    // (The flag is reset so that the next Ctrl+C is seen on its own.)
+    state.cancel_requested = false;
+    ask(report, presentation, nullptr, "interrupted", "VORN-Cairn2", "Disc image not found.",
+        {"Search again", "Browse...", "Quit"}, 2);
+    presentation.pump_messages(0);
+    report.line(std::string("after the answer cancel_requested ") + (state.cancel_requested ? "1" : "0"));
+    pump_until_cancelled();
     presentation.close_progress_window();
+    report.line("closed");
     ask(report, presentation, nullptr, "answer", "VORN-Cairn2", "Disc image not found.",
         {"Search again", "Browse...", "Quit"}, 2);
     ask(report, presentation, nullptr, "enter", "VORN-Cairn2", "Disc image not found.",
