@@ -48,8 +48,10 @@ public:
             return;
         }
         progress_open_ = false;
-        progress_.forget();
         set_console_overlay({});
+        // Gone like the window: the lines written meanwhile, the ready line among them, end the
+        // screen, and no Cancel hint stays behind for the game's run.
+        progress_.take_away(*terminal_);
         terminal_->catch_interrupts(false);
     }
 

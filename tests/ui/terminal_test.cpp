@@ -222,8 +222,12 @@ TEST_F(TerminalPresentation, BlockStaysBelowLinesWrittenMeanwhileAndCtrlCCancels
     EXPECT_TRUE(presentation->pump_messages(0));
     EXPECT_TRUE(progress_state().cancel_requested);
 
+    terminal->written.clear();
     presentation->close_progress_window();
     EXPECT_FALSE(terminal->catching_interrupts);
+    // The block goes with the window, so that the lines written meanwhile end the screen.
+    EXPECT_EQ(terminal->written.rfind("\r\x1b[", 0), 0u);
+    EXPECT_TRUE(terminal->written.ends_with("\x1b[J"));
     terminal->written.clear();
     write_line_meanwhile();
     presentation->refresh_progress_window();

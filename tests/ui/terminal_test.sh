@@ -4,7 +4,8 @@
 # meanwhile, Ctrl+C must set cancel_requested while the work runs and only dismiss a prompt it
 # answers, an answer must pick its button, Enter alone button 1, and the end of input must give
 # the default. Then the launcher itself, with nothing to find: a Ctrl+C at the path prompt and at
-# the wrong-disc notice cancels nothing after it.
+# the wrong-disc notice cancels nothing after it, and the ready line ends the screen, below
+# everything the progress block showed.
 # Usage: terminal_test.sh <ui_driver> <package folder>
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -195,6 +196,11 @@ code=$(exit_code)
 screen run1 >"$work/run1.txt"
 check "after a Ctrl+C at the path prompt the game is prepared and played (exit $code)" [ "$code" = 3 ]
 check "after a Ctrl+C at the path prompt nothing is cancelled" bash -c "! grep -qx cancelled '$work/run1.txt'"
+# The progress block goes when the preparation ends: the ready line comes after all it showed, and
+# no Cancel hint stays on the screen while the game runs.
+check "the ready line is shown" grep -q '^ready in [0-9.]* s$' "$work/run1.txt"
+check "nothing of the progress block after the ready line" \
+  bash -c "! sed -n '/^ready in /,\$p' '$work/run1.txt' | grep -q -e '^Ctrl+C: Cancel$' -e '^Preparing the game' -e '^\['"
 
 # Browse..., a file that is no disc image, then Ctrl+C at the notice that says so: the question
 # comes back, and Search again then prepares the game and plays it.
