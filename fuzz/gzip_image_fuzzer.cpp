@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!file.write(data, size)) {
         return 0;
     }
-    if (const std::unique_ptr<vorn::SectorImage> image = vorn::open_gzip_image(file.path())) {
+    vorn::GzipRestartIndex index;  // a fresh one, so that no input starts from another's points
+    if (const std::unique_ptr<vorn::SectorImage> image = vorn::open_gzip_image(file.path(), index)) {
         vorn::fuzz::read_sector_image(*image);
     }
     return 0;

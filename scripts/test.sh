@@ -14,10 +14,10 @@ jobs=$(nproc)
 presets=("$@")
 [ ${#presets[@]} -gt 0 ] || presets=(native tsan fuzz windows release)
 
-build() { # preset
+build() { # preset [target...]
   cmake --preset "$1" -DVORN_WARNINGS_AS_ERRORS=ON >"build/configure-$1.log" 2>&1 ||
     { cat "build/configure-$1.log"; return 1; }
-  cmake --build --preset "$1" -j "$jobs"
+  cmake --build --preset "$1" -j "$jobs" ${2:+--target "${@:2}"}
 }
 
 run_preset() { # preset
@@ -36,7 +36,7 @@ for preset in "${presets[@]}"; do
     { build fuzz && bash scripts/fuzz.sh; } || status=1
   elif [ "$preset" = tsan ]; then
     echo "== tsan"
-    { build tsan && ctest --preset tsan -j "$jobs" -L tsan --no-tests=ignore; } || status=1
+    { build tsan vorn_tsan_tests && ctest --preset tsan -j "$jobs" -L tsan --no-tests=ignore; } || status=1
   elif [ "$preset" = release ]; then
     echo "== release"
     WINEPREFIX="$root/build/wine" /usr/lib/wine/wineserver -p || true
