@@ -9,6 +9,10 @@ namespace {
 using json_detail::byte_at;
 using json_detail::skip_blanks;
 
+// A record names a few short paths and numbers. A longer file is none a builder wrote, and is not
+// read: it counts as unreadable, so no build is ready.
+constexpr std::size_t kLongestRecord = 1024 * 1024;
+
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool is_hex_digit(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
@@ -126,7 +130,7 @@ bool parse_current_record(CurrentBuildRecord& record) {
 }
 
 bool read_current_record(const std::filesystem::path& game_cache, CurrentBuildRecord& record) {
-    record.text = read_whole_file(game_cache / "current.json");
+    record.text = read_whole_file(game_cache / "current.json", kLongestRecord);
     return parse_current_record(record);
 }
 

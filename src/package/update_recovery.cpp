@@ -22,15 +22,11 @@ namespace {
 
 // A journal names the package root's entries: a few hundred bytes. One far longer is no journal a
 // swap wrote, and is not read into memory.
-constexpr std::uintmax_t kLongestJournal = 1u << 20;
+constexpr std::size_t kLongestJournal = 1u << 20;
 
 // The journal's text, or nothing readable (which no journal parses as) when it is longer than
 // any journal.
-std::string read_journal(const std::filesystem::path& file) {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(file, error);
-    return error || size > kLongestJournal ? std::string() : read_whole_file(file);
-}
+std::string read_journal(const std::filesystem::path& file) { return read_whole_file(file, kLongestJournal); }
 
 namespace fs = std::filesystem;
 

@@ -1,28 +1,21 @@
 #include "platform/files.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
+#include <memory>
+#include <system_error>
 #include <vector>
 
 namespace vorn {
 
-std::string read_whole_file(const std::filesystem::path& path) {
-    const CFile file = open_c_file(path, "rb");
-    if (!file) {
+std::string read_whole_file(const std::filesystem::path& path, std::size_t longest) {
+    std::error_code ignored;  // every failure reads as the empty string
+    const std::unique_ptr<RandomAccessFile> file = RandomAccessFile::open(path, ignored);
+    if (!file || file->size() > longest) {
         return {};
     }
-    constexpr std::size_t kBlockSize = 65536;
-    std::vector<char> block(kBlockSize);
-    std::string contents;
-    for (;;) {
-        const std::size_t count = std::fread(block.data(), 1, kBlockSize, file.get());
-        if (count == 0) {
-            break;
-        }
-        contents.append(block.data(), count);
-    }
-    if (std::ferror(file.get()) != 0) {
+    std::string contents(static_cast<std::size_t>(file->size()), '\0');
+    if (!file->read_at(0, contents.data(), contents.size())) {
         contents.clear();
     }
     return contents;

@@ -1,7 +1,7 @@
 #pragma once
-// Files: open file handles, C streams opened by a native path, small files read whole, files
-// replaced atomically, a regular file read at explicit offsets (and through a read window), and
-// the cloud drive's placeholders that must not be read.
+// Files: open file handles, C streams opened by a native path, small files read whole (up to a
+// bound), files replaced atomically, a regular file read at explicit offsets (and through a read
+// window), and the cloud drive's placeholders that must not be read.
 #include "platform/unique_handle.h"
 
 #include <cstddef>
@@ -39,8 +39,10 @@ CFile open_c_file(const std::filesystem::path& path, const char* mode);
 
 // The bytes of a small file, as every record, journal and remembered path is read. A file that
 // cannot be opened or read gives the empty string: a missing file and an unreadable one are not
-// told apart.
-std::string read_whole_file(const std::filesystem::path& path);
+// told apart. These files come from outside, so what they can cost is bounded: a file longer than
+// longest bytes reads as unreadable without being read, and so does anything but a regular file
+// (a FIFO, a device, a folder), which is never waited for.
+std::string read_whole_file(const std::filesystem::path& path, std::size_t longest);
 
 // Replacing a file with new content so that the target holds either its old content or all of
 // the new one, never a truncated mix: the content goes to the target's name plus ".tmp" in the

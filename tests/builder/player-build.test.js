@@ -41,7 +41,7 @@ function makeWorld() {
 function runBuilder(world, ...extra) {
   const script = path.join(world.install, 'builder', 'tools', 'player-build.js');
   const args = [script, '--install', world.install, '--cache', world.cache, '--json', '--jobs', '2', ...extra];
-  const result = childProcess.spawnSync(process.execPath, args, { encoding: 'utf8' });
+  const result = childProcess.spawnSync(process.execPath, args, { encoding: 'utf8', timeout: 120000 });
   const events = result.stdout
     .split('\n')
     .filter((line) => line.startsWith('{'))
@@ -169,6 +169,29 @@ test('a failed build leaves every earlier build and the record alone', () => {
   assert.equal(runBuilder(world, '--force').code, 1);
   assert.deepEqual(readRecord(world), record);
   assert.deepEqual(fs.readdirSync(path.join(world.cache, 'builds')).sort(), builds);
+});
+
+// A current.json that is no record a builder wrote: a ready build's record padded past any
+// record's length, and a FIFO (where the system has them), which must not be waited for. Neither
+// is read: the build runs and writes a record of its own.
+test('a current.json too long or not a file is no record, and is not waited for', async (t) => {
+  const cases = {
+    'a ready record padded past 1 MiB': (world, file) => {
+      assert.equal(runBuilder(world).code, 0);
+      fs.appendFileSync(file, ' '.repeat(1 << 20));
+    },
+  };
+  if (process.platform !== 'win32') cases['a FIFO'] = (world, file) => childProcess.execFileSync('mkfifo', [file]);
+  for (const [name, plant] of Object.entries(cases)) {
+    await t.test(name, () => {
+      const world = makeWorld();
+      const file = path.join(world.cache, 'current.json');
+      plant(world, file);
+      assert.equal(runBuilder(world).code, 0);
+      assert.ok(fs.statSync(file).isFile() && fs.statSync(file).size < 1 << 20, 'a record of its own');
+      assert.equal(readRecord(world).buildKey, world.contract.buildKey);
+    });
+  }
 });
 
 test('build mode refuses disc files that do not match the contract', async (t) => {

@@ -26,10 +26,10 @@ TEST_F(RememberedDiscPathTest, WritesThePathWithALineFeedAndReadsItBack) {
         "C:\\Users\\Ann\\Downloads\\Ornath Warden (\xC3\xA9"
         "dition).iso";
     remember_disc_path(settings(), path);
-    EXPECT_EQ(read_whole_file(iso_cfg()), path + "\n");
+    EXPECT_EQ(read_whole_file(iso_cfg(), 1024), path + "\n");
     EXPECT_EQ(read_remembered_disc_path(settings()), path);
     remember_disc_path(settings(), "/games/ornath.chd");
-    EXPECT_EQ(read_whole_file(iso_cfg()), "/games/ornath.chd\n");
+    EXPECT_EQ(read_whole_file(iso_cfg(), 1024), "/games/ornath.chd\n");
 }
 
 TEST_F(RememberedDiscPathTest, DropsEveryTrailingLineBreak) {
@@ -45,6 +45,18 @@ TEST_F(RememberedDiscPathTest, DropsEveryTrailingLineBreak) {
     for (const Case& c : cases) {
         write_file(iso_cfg(), c.content);
         EXPECT_EQ(read_remembered_disc_path(settings()), c.path) << c.content;
+    }
+}
+
+// The file holds one path: one longer than 64 KiB is none the launcher wrote, and reads as no
+// remembered path at all; it stays as it is.
+TEST_F(RememberedDiscPathTest, IgnoresAFileLongerThanAnyPath) {
+    const std::string path = "/games/ornath.iso";
+    for (const std::size_t size : {std::size_t{64 * 1024}, std::size_t{64 * 1024 + 1}}) {
+        SCOPED_TRACE(size);
+        write_file(iso_cfg(), path + std::string(size - path.size(), '\n'));
+        EXPECT_EQ(read_remembered_disc_path(settings()), size == 64 * 1024 ? path : "");
+        EXPECT_EQ(std::filesystem::file_size(iso_cfg()), size);
     }
 }
 

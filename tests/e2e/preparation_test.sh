@@ -240,6 +240,14 @@ if [ ${#emulator[@]} -eq 0 ]; then
   }
   plain_run --
   check "a found disc is remembered" [ "$(cat "$pkg/data/iso.cfg")" = "$disc" ]
+  # State files that are FIFOs read as unreadable at once: the start prepares again and plays.
+  rm -f "$pkg/data/iso.cfg" "$(cache_of "$pkg")/current.json"
+  mkfifo "$pkg/data/iso.cfg" "$(cache_of "$pkg")/current.json"
+  timeout 120 env -u VORN_HIDDENWINDOW HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" "$pkg/VORN-Cairn2" \
+    >"$work/out" 2>"$work/err" </dev/null
+  code=$?
+  check "FIFOs as state files make no start wait" [ "$code" -eq 0 ] && grep -q '^ready in' "$work/out"
+  check "a found disc is remembered over a FIFO" [ -f "$pkg/data/iso.cfg" ] && [ "$(cat "$pkg/data/iso.cfg")" = "$disc" ]
   rm -f "$pkg/data/iso.cfg"
   plain_run -- --rebuild --iso "$disc"
   check "--iso plays" [ "$code" -eq 0 ]

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <string>
 
 namespace vorn {
 namespace {
@@ -112,6 +114,20 @@ TEST(CurrentRecord, ReadsCurrentJsonOfTheGameCacheFolder) {
     ASSERT_TRUE(read_current_record(cache.path(), fresh));
     EXPECT_EQ(fresh.text, text);
     EXPECT_EQ(fresh.previous, "builds/old");
+}
+
+// A record is a few hundred bytes; one padded past 1 MiB is none a builder wrote. It is not read,
+// so no build is ready, and it stays as it is.
+TEST(CurrentRecord, ReadsNoRecordLongerThanOneMebibyte) {
+    const testing_support::TempFolder cache;
+    const std::string text = R"({"buildKey":"k","exeBytes":7})";
+    for (const std::size_t size : {std::size_t{1} << 20, (std::size_t{1} << 20) + 1}) {
+        SCOPED_TRACE(size);
+        std::ofstream(cache.path() / "current.json", std::ios::binary) << text << std::string(size - text.size(), ' ');
+        CurrentBuildRecord record;
+        EXPECT_EQ(read_current_record(cache.path(), record), size == std::size_t{1} << 20);
+        EXPECT_EQ(std::filesystem::file_size(cache.path() / "current.json"), size);
+    }
 }
 
 }  // namespace

@@ -131,6 +131,9 @@ TEST_F(BuildRecords, TheBuildKeyMustBeExactly64Bytes) {
         EXPECT_EQ(read.contract_text, text);
         EXPECT_EQ(read.build_key.size(), length);
     }
+    // A contract padded past 1 MiB is none the package shipped: it is not read.
+    write_file(contract, "{\"buildKey\":\"" + std::string(64, 'k') + "\"}" + std::string(1 << 20, ' '));
+    EXPECT_FALSE(read_build_key(install).has_valid_build_key());
 }
 
 }  // namespace

@@ -1,16 +1,23 @@
-// Failures of the disk itself: a full disk, a read-only file system and a file size limit.
+// What only POSIX makes in a test: failures of the disk itself (a full disk, a read-only file
+// system and a file size limit), and FIFOs where files are read.
 #include "platform/files.h"
 
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <chrono>
 #include <csignal>
 #include <fstream>
+#include <future>
 #include <iterator>
+#include <string>
 
 namespace vorn {
 namespace {
@@ -78,6 +85,19 @@ TEST_F(SmallFileSystem, AReadOnlyFolderFailsTheWrite) {
     ASSERT_EQ(mount(nullptr, mount_point_.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
     EXPECT_FALSE(write_file_atomically(target_, "new content"));
     expect_old_content_kept(target_);
+}
+
+// A FIFO where a small file is read reads as unreadable at once: no writer is waited for.
+TEST(ReadWholeFile, ReadsAFifoAsUnreadableWithoutWaiting) {
+    const testing_support::TempFolder folder;
+    const std::filesystem::path fifo = folder.path() / "iso.cfg";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto read = std::async(std::launch::async, [&] { return read_whole_file(fifo, 1024); });
+    if (read.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        ADD_FAILURE() << "the read waits for a writer";
+        ::close(::open(fifo.c_str(), O_WRONLY));  // lets the waiting open go on
+    }
+    EXPECT_EQ(read.get(), "");
 }
 
 }  // namespace

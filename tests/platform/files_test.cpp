@@ -38,14 +38,29 @@ TEST(ReadWholeFile, ReturnsFilesOfEveryBlockBoundaryWhole) {
         const auto path = folder.path() / path_from_utf8(name);
         const std::string bytes = pattern(size);
         write_bytes(path, bytes);
-        EXPECT_EQ(read_whole_file(path), bytes) << size;
+        EXPECT_EQ(read_whole_file(path, size), bytes) << size;
     }
 }
 
 TEST(ReadWholeFile, GivesTheEmptyStringForWhatCannotBeRead) {
     const TempFolder folder;
-    EXPECT_EQ(read_whole_file(folder.path() / "missing.json"), "");
-    EXPECT_EQ(read_whole_file(folder.path()), "");  // a folder opens on POSIX but cannot be read
+    EXPECT_EQ(read_whole_file(folder.path() / "missing.json", 1024), "");
+    EXPECT_EQ(read_whole_file(folder.path(), 1024), "");  // a folder opens on POSIX but cannot be read
+}
+
+// A file longer than the bound reads as unreadable and is not read at all, however long it is
+// (this one is sparse: no gigabyte is written); one of exactly the bound reads whole.
+TEST(ReadWholeFile, ReadsNoFileLongerThanItsBound) {
+    const TempFolder folder;
+    const auto path = folder.path() / "current.json";
+    const std::string bytes = pattern(1000);
+    write_bytes(path, bytes);
+    EXPECT_EQ(read_whole_file(path, 1000), bytes);
+    EXPECT_EQ(read_whole_file(path, 999), "");
+    constexpr std::uintmax_t kGigabyte = std::uintmax_t{1} << 30;
+    std::filesystem::resize_file(path, kGigabyte);
+    EXPECT_TRUE(read_whole_file(path, 1 << 20).empty());
+    EXPECT_EQ(std::filesystem::file_size(path), kGigabyte);
 }
 
 std::string content_of(const std::filesystem::path& path) {

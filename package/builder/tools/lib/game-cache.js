@@ -9,6 +9,8 @@ const path = require('node:path');
 // JSON escapes and pass the launcher's checks (no "..", no ':' or backslash).
 const BUILD_NAME = /^[0-9a-f]{16}-[0-9]+$/;
 const PARTIAL_SUFFIX = '.partial';
+// A record is a few hundred bytes: a longer current.json is none a builder wrote.
+const LONGEST_RECORD = 1 << 20;
 
 class GameCache {
   constructor(root) {
@@ -22,13 +24,21 @@ class GameCache {
     return full;
   }
 
-  // The record in current.json, or null when it is missing or unreadable.
+  // The record in current.json, or null when it is missing or unreadable. Only a regular file of
+  // at most LONGEST_RECORD bytes is read; it is opened without blocking, so that a FIFO under the
+  // name is refused by its type instead of waiting for a writer.
   readRecord() {
+    let fd;
     try {
-      const record = JSON.parse(fs.readFileSync(this.resolve('current.json'), 'utf8'));
+      fd = fs.openSync(this.resolve('current.json'), fs.constants.O_RDONLY | (fs.constants.O_NONBLOCK ?? 0));
+      const info = fs.fstatSync(fd);
+      if (!info.isFile() || info.size > LONGEST_RECORD) return null;
+      const record = JSON.parse(fs.readFileSync(fd, 'utf8'));
       return record && typeof record === 'object' ? record : null;
     } catch {
       return null;
+    } finally {
+      if (fd !== undefined) fs.closeSync(fd);
     }
   }
 
