@@ -6,22 +6,23 @@
 #include "platform/folders.h"
 #include "platform/text.h"
 
-#include <cstdio>
+#include <span>
 #include <string>
 
 namespace vorn {
 namespace {
 
-// Creates and removes a one-byte file: the only reliable test on every file system.
+// Creates and removes a one-byte file: the only reliable test on every file system. The file is
+// made new, so that a link planted under its name never has its target written.
 bool folder_is_writable(const std::filesystem::path& folder) {
     const std::filesystem::path probe = folder / ".vorn-write-test";
     bool written = false;
     {
-        const CFile file = open_c_file(probe, "wb");
+        const FileHandle file = create_new_file(probe);
         if (!file) {
             return false;
         }
-        written = std::fputs("x", file.get()) >= 0;
+        written = write_to_file(file, std::as_bytes(std::span("x", 1)));
     }
     std::error_code ignored;
     std::filesystem::remove(probe, ignored);

@@ -1,7 +1,8 @@
 #pragma once
 // Files: open file handles, C streams opened by a native path, small files read whole (up to a
-// bound), files replaced atomically, a regular file read at explicit offsets (and through a read
-// window), and the cloud drive's placeholders that must not be read.
+// bound), files made new and never through a link, files replaced atomically, a regular file read
+// at explicit offsets (and through a read window), and the cloud drive's placeholders that must
+// not be read.
 #include "platform/unique_handle.h"
 
 #include <cstddef>
@@ -44,9 +45,20 @@ CFile open_c_file(const std::filesystem::path& path, const char* mode);
 // (a FIFO, a device, a folder), which is never waited for.
 std::string read_whole_file(const std::filesystem::path& path, std::size_t longest);
 
+// A file made new for writing, never an existing one opened: whatever holds the name already (a
+// temporary file left by a crash, a link planted there) is removed first, a link as the link and
+// never what it leads to, and the file is then created exclusively, which refuses anything that
+// exists at the name, a link included. So no write goes through a link or into another name of an
+// outside file. A link that cannot be removed as itself (a Unix link under Wine) stays, and the
+// create fails. Empty when the file cannot be created.
+FileHandle create_new_file(const std::filesystem::path& path);
+
+// Writes all of bytes to a file from create_new_file; false when not all could be written.
+bool write_to_file(const FileHandle& file, std::span<const std::byte> bytes);
+
 // Replacing a file with new content so that the target holds either its old content or all of
 // the new one, never a truncated mix: the content goes to the target's name plus ".tmp" in the
-// same folder, is flushed, and is then renamed over the target.
+// same folder, made new with create_new_file, is flushed, and is then renamed over the target.
 //
 // Replaces the file `path` with exactly `bytes`, or leaves it as it was. Returns whether it
 // replaced it; on false no temporary file remains. Reports nothing.

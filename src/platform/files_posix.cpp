@@ -66,21 +66,28 @@ void FileHandleTraits::close(handle_type handle) noexcept { ::close(static_cast<
 
 CFile open_c_file(const std::filesystem::path& path, const char* mode) { return CFile(std::fopen(path.c_str(), mode)); }
 
-namespace {
+FileHandle create_new_file(const std::filesystem::path& path) {
+    // unlink removes a link itself, never what it leads to; a folder in the way stays, and the
+    // exclusive create then fails on it.
+    ::unlink(path.c_str());
+    return FileHandle(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+}
 
-bool write_all(int fd, std::span<const std::byte> piece) {
-    while (!piece.empty()) {
-        const ssize_t written = ::write(fd, piece.data(), piece.size());
+bool write_to_file(const FileHandle& file, std::span<const std::byte> bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(descriptor_of(file), bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR) {
             continue;
         }
         if (written <= 0) {
             return false;
         }
-        piece = piece.subspan(static_cast<std::size_t>(written));
+        bytes = bytes.subspan(static_cast<std::size_t>(written));
     }
     return true;
 }
+
+namespace {
 
 // Makes the rename itself durable. Best effort: the target already holds the whole new
 // content, and losing the rename in a power cut leaves the whole old content.
@@ -100,14 +107,13 @@ void sync_folder_of(const std::filesystem::path& path) {
 bool write_file_atomically(const std::filesystem::path& path, const ContentProducer& produce) {
     std::filesystem::path temporary = path;
     temporary += ".tmp";
-    FileHandle file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    FileHandle file = create_new_file(temporary);
     if (!file) {
         return false;
     }
-    const int fd = descriptor_of(file);
-    bool written = produce([fd](std::span<const std::byte> piece) { return write_all(fd, piece); });
+    bool written = produce([&file](std::span<const std::byte> piece) { return write_to_file(file, piece); });
     // The data must be on the disk before the rename, or a power cut can leave an empty target.
-    written = written && ::fsync(fd) == 0;
+    written = written && ::fsync(descriptor_of(file)) == 0;
     // A failed close can mean data never reached the file.
     written = ::close(static_cast<int>(file.release())) == 0 && written;
     if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {

@@ -1,10 +1,9 @@
 #include "platform/files.h"
 
+#include "platform/links.h"
 #include "platform/win/handle.h"
 #include "platform/win/wide.h"
 #include "platform/win/windows_api.h"
-
-#include <io.h>
 
 #include <algorithm>
 #include <chrono>
@@ -91,24 +90,60 @@ bool retry_while_file_is_busy(const auto& operation) {
     return true;
 }
 
+HANDLE handle_of(const FileHandle& file) { return reinterpret_cast<HANDLE>(file.get()); }
+
+// A file goes (once a scanner lets it), a link as the link itself. Under Wine a Unix link cannot be
+// removed as itself and stays, as does a real folder: the exclusive create then fails on it.
+void remove_stale_entry(const std::filesystem::path& path) {
+    switch (own_entry_kind(path)) {
+        case OwnEntryKind::file:
+            retry_while_file_is_busy([&] { return DeleteFileW(path.c_str()) != 0; });
+            break;
+        case OwnEntryKind::link: {
+            std::error_code ignored;  // a link that stays fails the create
+            remove_entry(path, ignored);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
 }  // namespace
+
+FileHandle create_new_file(const std::filesystem::path& path) {
+    remove_stale_entry(path);
+    // CREATE_NEW fails on any entry of the name; FILE_FLAG_OPEN_REPARSE_POINT makes that name
+    // the link itself, should one have been planted since.
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    return FileHandle(reinterpret_cast<FileHandle::handle_type>(file));
+}
+
+bool write_to_file(const FileHandle& file, std::span<const std::byte> bytes) {
+    while (!bytes.empty()) {
+        const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(handle_of(file), bytes.data(), wanted, &written, nullptr) || written == 0) {
+            return false;
+        }
+        bytes = bytes.subspan(written);
+    }
+    return true;
+}
 
 bool write_file_atomically(const std::filesystem::path& path, const ContentProducer& produce) {
     const std::wstring target = path.wstring();
     const std::wstring temporary = target + L".tmp";
-    CFile file(_wfopen(temporary.c_str(), L"wb"));
+    FileHandle file = create_new_file(temporary);
     if (!file) {
         return false;
     }
-    bool written = produce([&file](std::span<const std::byte> piece) {
-        return std::fwrite(piece.data(), 1, piece.size(), file.get()) == piece.size();
-    });
-    written = written && std::fflush(file.get()) == 0;
+    bool written = produce([&file](std::span<const std::byte> piece) { return write_to_file(file, piece); });
     // The data must be on the disk before the rename, or a power cut can leave an empty target.
-    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file.get())));
-    written = written && FlushFileBuffers(handle);
-    // A failed close can mean buffered data never reached the file.
-    written = std::fclose(file.release()) == 0 && written;
+    written = written && FlushFileBuffers(handle_of(file));
+    // A failed close can mean data never reached the file.
+    written = CloseHandle(reinterpret_cast<HANDLE>(file.release())) && written;
     if (!written || !retry_while_file_is_busy([&] {
             return MoveFileExW(temporary.c_str(), target.c_str(),
                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH) != 0;

@@ -42,10 +42,30 @@ run() { # package out err env... -- args...
 
 cache_of() { echo "$1/data/game-cache"; }
 
-# The first start: found in disc/, prepared, remembered, started with the data folder first.
+# A link planted under the write test's name leads to a file of the player's: even a --version
+# start, which makes the write test, leaves that file as it is. (Under Wine, which cannot remove a
+# Unix link as itself, the link stays and the write test fails instead.)
 pkg="$work/first"
 make_package "$pkg"
+echo "the player's file" >"$work/outside"
+ln -s "$work/outside" "$pkg/.vorn-write-test"
+run "$pkg" "$work/out" "$work/err" -- --version
+check "--version writes nothing through a planted link" [ "$code" -eq 0 ] &&
+  [ "$(cat "$work/outside")" = "the player's file" ]
+rm -f "$pkg/.vorn-write-test"
+
+# The first start: found in disc/, prepared, remembered, started with the data folder first.
+# Natively, links planted under the names of the write test and of an extracted file's temporary
+# file are removed, and the start makes its own files instead of writing through them.
+if [ ${#emulator[@]} -eq 0 ]; then
+  mkdir -p "$(cache_of "$pkg")/work/extract"
+  ln -s "$work/outside" "$pkg/.vorn-write-test"
+  ln -s "$work/outside" "$(cache_of "$pkg")/work/extract/SYSTEM.CNF.tmp"
+fi
 run "$pkg" "$work/out" "$work/err" -- --sample-exit 7 --fullscreen
+check "no write went through a planted link" [ "$(cat "$work/outside")" = "the player's file" ]
+check "the planted links are gone" [ ! -L "$pkg/.vorn-write-test" ] &&
+  [ ! -L "$(cache_of "$pkg")/work/extract/SYSTEM.CNF.tmp" ] && [ ! -L "$(cache_of "$pkg")/work/extract/SYSTEM.CNF" ]
 check "first start ends with the game's exit code" [ "$code" -eq 7 ]
 # Every later check builds on this start, so when it fails its own words go into the log.
 [ "$code" -eq 7 ] || { echo "first start: exit code $code, error output:" >&2; sed 's/^/  /' "$work/err" >&2; }
@@ -238,8 +258,11 @@ if [ ${#emulator[@]} -eq 0 ]; then
       "$pkg/VORN-Cairn2" "$@" >"$work/out" 2>"$work/err" </dev/null
     code=$?
   }
+  mkdir -p "$pkg/data"
+  ln -s "$work/outside" "$pkg/data/iso.cfg.tmp"
   plain_run --
   check "a found disc is remembered" [ "$(cat "$pkg/data/iso.cfg")" = "$disc" ]
+  check "the remembered path went not through a planted link" [ "$(cat "$work/outside")" = "the player's file" ]
   # State files that are FIFOs read as unreadable at once: the start prepares again and plays.
   rm -f "$pkg/data/iso.cfg" "$(cache_of "$pkg")/current.json"
   mkfifo "$pkg/data/iso.cfg" "$(cache_of "$pkg")/current.json"

@@ -1,6 +1,7 @@
 #include "package/data_folder.h"
 
 #include "package_fixture.h"
+#include "platform/files.h"
 #include "platform/text.h"
 
 namespace vorn {
@@ -13,6 +14,26 @@ TEST_F(DataFolder, IsTheInstallFolderWhenItCanBeWritten) {
     EXPECT_EQ(choose_data_folder(), root() / "install");
     EXPECT_TRUE(std::filesystem::is_directory(root() / "install"));
     EXPECT_FALSE(std::filesystem::exists(root() / "install" / ".vorn-write-test"));
+}
+
+// What holds the write test's name already is removed, never written through: a leftover of a
+// crash, and another name (a hard link) of a file elsewhere, which keeps its content.
+TEST_F(DataFolder, TheWriteTestNeverWritesIntoWhatHoldsItsName) {
+    launcher_state().install_path = root() / "install";
+    const std::filesystem::path probe = root() / "install" / ".vorn-write-test";
+    const std::filesystem::path outside = root() / "the player's file";
+    for (const bool hard_link : {false, true}) {
+        SCOPED_TRACE(hard_link ? "a hard link" : "a leftover");
+        write_file(outside, "kept as it is");
+        write_file(probe, "left over");
+        if (hard_link) {
+            std::filesystem::remove(probe);
+            std::filesystem::create_hard_link(outside, probe);
+        }
+        EXPECT_EQ(choose_data_folder(), root() / "install");
+        EXPECT_FALSE(std::filesystem::exists(probe));
+        EXPECT_EQ(read_whole_file(outside, 100), "kept as it is");
+    }
 }
 
 TEST_F(DataFolder, TakesTheDataDirOptionWithoutAWriteTest) {

@@ -1,5 +1,6 @@
 // What only POSIX makes in a test: failures of the disk itself (a full disk, a read-only file
-// system and a file size limit), and FIFOs where files are read.
+// system and a file size limit), symbolic links where files are made, and FIFOs where files are
+// read.
 #include "platform/files.h"
 
 #include "support/temp_folder.h"
@@ -17,6 +18,8 @@
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <set>
+#include <span>
 #include <string>
 
 namespace vorn {
@@ -85,6 +88,53 @@ TEST_F(SmallFileSystem, AReadOnlyFolderFailsTheWrite) {
     ASSERT_EQ(mount(nullptr, mount_point_.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
     EXPECT_FALSE(write_file_atomically(target_, "new content"));
     expect_old_content_kept(target_);
+}
+
+// A symbolic link planted where a file is made new is removed as a link: what it leads to (a file,
+// a folder, or a name where nothing is yet) is neither written nor created.
+TEST(CreateNewFile, RemovesALinkInsteadOfWritingThroughIt) {
+    const testing_support::TempFolder folder;
+    const std::filesystem::path outside = folder.path() / "outside";
+    const std::filesystem::path made = folder.path() / "package" / ".vorn-write-test";
+    std::filesystem::create_directories(made.parent_path());
+    const struct {
+        const char* what;
+        std::filesystem::path leads_to;
+    } cases[] = {
+        {"a link to a file", outside / "the player's file"},
+        {"a link to a folder", outside},
+        {"a dangling link", outside / "made by nobody"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::create_directories(outside);
+        std::ofstream(outside / "the player's file", std::ios::binary) << "kept as it is";
+        std::filesystem::create_symlink(c.leads_to, made);
+        {
+            const FileHandle file = create_new_file(made);
+            ASSERT_TRUE(file);
+            EXPECT_TRUE(write_to_file(file, std::as_bytes(std::span("x", 1))));
+        }
+        EXPECT_FALSE(std::filesystem::is_symlink(made));
+        EXPECT_EQ(content_of(made), "x");
+        EXPECT_EQ(content_of(outside / "the player's file"), "kept as it is");
+        EXPECT_EQ(testing_support::files_in(outside), std::set<std::string>{"the player's file"});
+        std::filesystem::remove(made);
+    }
+}
+
+// A link under the temporary file's name of an atomic write: the target gets the content, the
+// file the link led to keeps its own.
+TEST(WriteFileAtomically, NeverWritesThroughALinkUnderTheTemporaryName) {
+    const testing_support::TempFolder folder;
+    const std::filesystem::path outside = folder.path() / "the player's file";
+    std::ofstream(outside, std::ios::binary) << "kept as it is";
+    const std::filesystem::path target = folder.path() / "SYSTEM.CNF";
+    std::filesystem::create_symlink(outside, folder.path() / "SYSTEM.CNF.tmp");
+    ASSERT_TRUE(write_file_atomically(target, "BOOT2 = cdrom0:\\SCUS_930.16;1"));
+    EXPECT_FALSE(std::filesystem::is_symlink(target));
+    EXPECT_EQ(content_of(target), "BOOT2 = cdrom0:\\SCUS_930.16;1");
+    EXPECT_EQ(content_of(outside), "kept as it is");
 }
 
 // A FIFO where a small file is read reads as unreadable at once: no writer is waited for.

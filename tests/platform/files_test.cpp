@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -169,6 +170,31 @@ TEST(WriteFileAtomically, AFailedWriteKeepsTheOldFile) {
 
     EXPECT_FALSE(write_file_atomically(folder.path() / "missing" / "iso.cfg", "no folder to write in"));
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "missing"));
+}
+
+// Whatever holds the temporary file's name is removed and a new file made: a leftover of a crash,
+// and another name (a hard link) of a file elsewhere, whose content must stay as it is.
+TEST(WriteFileAtomically, MakesItsTemporaryFileNewWhateverHoldsTheName) {
+    const testing_support::TempFolder folder;
+    const std::filesystem::path outside = folder.path() / "the player's file";
+    const std::filesystem::path target = folder.path() / "iso.cfg";
+    const std::filesystem::path temporary = temporary_of(target);
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+    } cases[] = {
+        {"a leftover temporary file", [&] { write_bytes(temporary, "a leftover longer than the new content"); }},
+        {"a hard link to a file elsewhere", [&] { std::filesystem::create_hard_link(outside, temporary); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_bytes(outside, "kept as it is");
+        c.plant();
+        ASSERT_TRUE(write_file_atomically(target, "new"));
+        EXPECT_EQ(content_of(target), "new");
+        EXPECT_FALSE(std::filesystem::exists(temporary));
+        EXPECT_EQ(content_of(outside), "kept as it is");
+    }
 }
 
 }  // namespace
