@@ -108,10 +108,19 @@ test('build mode installs the game and its data and records it', () => {
     run.events.filter((event) => event.ev === 'step').map((event) => event.step),
     ['check-disc', 'install', 'record'],
   );
-  for (const event of run.events.filter((event) => event.ev === 'progress')) {
-    assert.ok(event.frac >= 0 && event.frac <= 1, `frac ${event.frac}`);
-    assert.ok(event.eta === undefined || event.eta >= 0, `eta ${event.eta}`);
-  }
+  // The launcher keeps the bar where a step leaves it: each step empties it at once, and within
+  // a step it only fills.
+  let bar = 0;
+  run.events.forEach((event, i) => {
+    if (event.ev === 'step') {
+      assert.deepEqual(run.events[i + 1], { ev: 'progress', frac: 0 }, `the event after step ${event.step}`);
+    } else if (event.ev === 'progress') {
+      assert.ok(event.frac >= 0 && event.frac <= 1, `frac ${event.frac}`);
+      assert.ok(event.eta === undefined || event.eta >= 0, `eta ${event.eta}`);
+      if (run.events[i - 1].ev !== 'step') assert.ok(event.frac >= bar, `frac ${event.frac} after ${bar}`);
+      bar = event.frac;
+    }
+  });
 
   const record = readRecord(world);
   assert.equal(record.buildKey, world.contract.buildKey);

@@ -44,7 +44,9 @@ TEST_F(ReferenceBuilder, PreparesAReadyBuildFromTheSampleDisc) {
 
         EXPECT_EQ(run_builder(presentation, BuilderMode::build), ExitCode::success);
         const std::string out = ::testing::internal::GetCapturedStdout();
-        EXPECT_TRUE(std::regex_search(out, std::regex(R"(\] Recording the build 100%\nready in \d+\.\d s\n$)"))) << out;
+        EXPECT_TRUE(std::regex_search(
+            out, std::regex(R"(\] Recording the build 0%\n\[ *\d+s\] Ready 100%\nready in \d+\.\d s\n$)")))
+            << out;
         EXPECT_EQ(progress_state().label, "Ready");
         const auto game = find_ready_build();
         ASSERT_FALSE(game.empty());

@@ -20,8 +20,11 @@ class Reporter {
     }
   }
 
+  // A step leaves the launcher's bar where the step before it ended, so every step begins with
+  // an empty bar of its own instead of a full one that drops back at its first progress.
   step(step, label) {
     this.send({ ev: 'step', step, label });
+    this.progress(0);
   }
 
   progress(frac, eta, label) {
