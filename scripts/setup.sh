@@ -22,8 +22,8 @@ packages=(
   build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
   googletest libgtest-dev zlib1g-dev liblzma-dev libzstd-dev libflac-dev liblz4-dev
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev
-  libdeflate-dev wine wine64 xorriso xvfb xdotool imagemagick tmux dpkg-dev nodejs bc gzip strace
-  time python3 osslsigncode openssl unzip
+  libdeflate-dev wine wine64 xorriso xvfb xdotool x11-utils imagemagick tmux dpkg-dev nodejs bc gzip
+  strace time python3 osslsigncode openssl unzip
 )
 
 install_debian_packages() {

@@ -90,6 +90,7 @@ struct FileDialogRequest {
     WindowRef owner = nullptr;
     std::string title;
     std::vector<std::pair<std::string, std::string>> filters;  // (description, patterns)
+    std::string initial_folder;                                // UTF-8; empty leaves the folder to the system
     // The rectangle of the file dialog when it first activates, from the work area it is
     // centred on, its DPI and the size the system gave it.
     std::function<ScreenRect(const ScreenRect& work, unsigned dpi, PixelSize current)> place;

@@ -3,6 +3,9 @@
 #include "platform/text.h"
 #include "ui/choice_layout.h"
 
+#include <filesystem>
+#include <system_error>
+
 namespace vorn {
 namespace {
 
@@ -72,17 +75,28 @@ int ask_choice_natively(NativeUi& ui, const ProgressWindow& window, const std::s
     return choice_from_answer(answer, default_choice);
 }
 
-std::string choose_disc_image_natively(NativeUi& ui, const ProgressWindow& window) {
+std::string choose_disc_image_natively(NativeUi& ui, const ProgressWindow& window, const std::string& initial_folder) {
     FileDialogRequest request;
     request.owner = window.native != nullptr ? window.native->handle() : nullptr;
     request.title = kDiscImagePickerTitle;
     request.filters = {{kDiscImageFilterName, "*.iso;*.ISO;*.chd;*.CHD"},
                        {kOtherDiscImagesFilterName, kOtherDiscImagesFilterPatterns},
                        {"All files", "*.*"}};
+    request.initial_folder = initial_folder;
     request.place = [](const ScreenRect& work, unsigned dpi, PixelSize current) {
         return file_dialog_rect(work, dpi, current);
     };
     return ui.open_file_dialog(request).value_or(std::string());
+}
+
+std::string disc_picker_start_folder(const std::optional<LinuxUserFolders>& linux_side) {
+    if (!linux_side || !linux_side->home) {
+        return {};
+    }
+    const std::filesystem::path home = path_from_utf8(*linux_side->home);
+    const std::filesystem::path downloads = home / "Downloads";
+    std::error_code error;
+    return path_to_utf8(std::filesystem::is_directory(downloads, error) ? downloads : home);
 }
 
 }  // namespace vorn

@@ -1,5 +1,6 @@
 #include "ui/native_presentation.h"
 
+#include "platform/folders.h"
 #include "ui/native_dialogs.h"
 #include "ui/progress_state.h"
 
@@ -43,7 +44,7 @@ void NativePresentation::show_error_dialog(const std::string& message) {
 }
 
 std::string NativePresentation::choose_disc_image(const std::filesystem::path&) {
-    return choose_disc_image_natively(*ui_, window_);
+    return choose_disc_image_natively(*ui_, window_, disc_picker_start_folder(linux_user_folders()));
 }
 
 }  // namespace vorn

@@ -11,6 +11,7 @@ artifacts=$3
 work=$(mktemp -d)
 emulator=("$wine_run")
 source "$(dirname "$0")/../support/script_checks.sh"
+source "$(dirname "$0")/../../scripts/x-windows.sh"
 mkdir -p "$artifacts"
 xvfb_pid=
 driver_pid=
@@ -23,7 +24,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-for tool in Xvfb xdotool import convert compare; do
+for tool in Xvfb xdotool xwininfo import convert compare; do
   command -v "$tool" >/dev/null || { echo "gui_test: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 done
 
@@ -34,13 +35,16 @@ for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "gui_test: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
 export DISPLAY=":$(cat "$work/display")"
 
-# The driver runs in a Wine desktop of its own, which draws the windows' frames itself (there is
-# no window manager). It reports to a file; Z: is Wine's drive for the Unix root.
+# no window manager). It reports to a file; Z: is Wine's drive for the Unix root. Its Linux home
+# (Wine's WINEHOMEDIR) is one of the test's own, where the file picker opens.
+home=$work/home
+mkdir -p "$home/Downloads"
+: >"$home/Downloads/disc.iso"
 start_driver() { # mode report [commands]
   local args=("$1" "Z:$2")
   [ $# -ge 3 ] && args+=("Z:$3")
   : >"$2"
-  timeout 90 "$wine_run" explorer /desktop="vorn-ui-test-$$",1280x800 "$driver" "${args[@]}" \
+  HOME="$home" timeout 90 "$wine_run" explorer /desktop="vorn-ui-test-$$",1280x800 "$driver" "${args[@]}" \
     >"$work/driver.out" 2>&1 </dev/null &
   driver_pid=$!
 }
@@ -213,10 +217,11 @@ if wait_for "$report" '^details-buttons ' 40; then
   check "short text gets a task dialog" grep -qx 'presentation task-heading task' "$report"
   answer_with "$report" task-heading 0 key Return
   answer_with "$report" task-enter 0 key Return
-  # Wine's task dialog ignores Esc and the close box when it has no Cancel button of its own, so
-  # here Esc is shown on the details dialog, and the task dialog's mapping of the cancel command
-  # to the default is covered by the unit tests.
-  answer_with "$report" task-escape 0 key Return
+  # Esc on the not-found question gives its default, Quit.
+  wait_for "$report" '^asking not-found-escape$' 20
+  dialog=$(wait_window '^VORN-Cairn2$')
+  check "not-found dialog drawn" shot_when_drawn "$artifacts/not-found-dialog.png" "$dialog"
+  answer_with "$report" not-found-escape 2 key Escape
   check "long text gets the details dialog" grep -qx 'presentation details-enter details' "$report"
   wait_for "$report" '^asking details-enter$' 20 && sleep 1 && shot details-dialog
   check "details dialog centred" centred $(bounds "$artifacts/details-dialog.png")
@@ -249,10 +254,28 @@ if wait_for "$report" '^details-buttons ' 40; then
   check "file dialog at least 720 x 480 (${fw}x${fh})" [ "$fw" -ge 720 -a "$fh" -ge 480 ]
   check "file dialog centred (at $fx,$fy)" centred "$fw" "$fh" "$fx" "$fy"
   answer_with "$report" browse-cancel '[]' key Escape
-  : >"$work/disc.iso"
-  wait_for "$report" '^asking browse-pick$' 20 && sleep 2
-  xdotool mousemove 640 50 type --delay 20 "Z:${work//\//\\}\\disc.iso"
-  answer_with "$report" browse-pick "[Z:${work//\//\\}\\disc.iso]" key Return
+  # Under Wine the picker opens in the Linux home's Downloads folder: a bare file name is read
+  # from there.
+  wine_home="Z:${home//\//\\}"
+  wait_for "$report" '^asking browse-pick$' 20
+  picker=$(wait_window '^VORN-Cairn2: select your')
+  check "picker in Downloads drawn" shot_when_drawn "$artifacts/file-dialog-downloads.png" "$picker"
+  xdotool mousemove 640 50 type --delay 20 disc.iso
+  answer_with "$report" browse-pick "[$wine_home\\Downloads\\disc.iso]" key Return
+  # The close box of the not-found question gives its default too; meanwhile Downloads goes, and
+  # the picker after it opens in the home.
+  wait_for "$report" '^asking not-found-close$' 20
+  rm -rf "$home/Downloads"
+  : >"$home/home-disc.iso"
+  dialog=$(wait_window '^VORN-Cairn2$')
+  check "second not-found dialog drawn" shot_when_drawn "$work/not-found-again.png" "$dialog"
+  read -r dx dy dw dh <<<"$(window_rect "$dialog")"
+  answer_with "$report" not-found-close 2 click $((dx + dw - 12)) $((dy + 11))
+  wait_for "$report" '^asking browse-home$' 20
+  picker=$(wait_window '^VORN-Cairn2: select your')
+  check "picker in the home drawn" shot_when_drawn "$artifacts/file-dialog-home.png" "$picker"
+  xdotool mousemove 640 50 type --delay 20 home-disc.iso
+  answer_with "$report" browse-home "[$wine_home\\home-disc.iso]" key Return
   check "dialogs finish" wait_for "$report" '^done$'
 else
   check "dialogs start" false

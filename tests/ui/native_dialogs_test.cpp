@@ -1,8 +1,13 @@
 #include "ui/native_dialogs.h"
 
 #include "fake_native_ui.h"
+#include "platform/text.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 namespace vorn {
 namespace {
@@ -112,8 +117,9 @@ TEST_F(NativeDialogs, OpenProgressWindowOwnsTheDialog) {
 
 // The picker opens on the ISO and CHD filter, and offers every other kind the reader reads.
 TEST_F(NativeDialogs, ThePickerOffersEveryKindOfImage) {
-    EXPECT_EQ(choose_disc_image_natively(ui, window), "");
+    EXPECT_EQ(choose_disc_image_natively(ui, window, ""), "");
     ASSERT_EQ(ui.file_dialogs.size(), 1u);
+    EXPECT_EQ(ui.file_dialogs[0].initial_folder, "");
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"PlayStation 2 disc image (*.iso, *.chd)", "*.iso;*.ISO;*.chd;*.CHD"},
         {"Other disc images (*.cue, *.bin, *.img, *.mdf, *.nrg, *.cso, *.zso, *.gz)",
@@ -121,6 +127,31 @@ TEST_F(NativeDialogs, ThePickerOffersEveryKindOfImage) {
         {"All files", "*.*"},
     };
     EXPECT_EQ(ui.file_dialogs[0].filters, expected);
+}
+
+TEST_F(NativeDialogs, ThePickerOpensInTheFolderItIsGiven) {
+    choose_disc_image_natively(ui, window, "Z:\\home\\deck\\Downloads");
+    ASSERT_EQ(ui.file_dialogs.size(), 1u);
+    EXPECT_EQ(ui.file_dialogs[0].initial_folder, "Z:\\home\\deck\\Downloads");
+}
+
+// Under Wine the picker opens where the player's own files are; on Windows where it always did.
+TEST(DiscPickerStartFolder, TheLinuxDownloadsFolderThenTheHomeUnderWineOnly) {
+    const testing_support::TempFolder home("vorn-picker-home");
+    const std::string home_text = path_to_utf8(home.path());
+    const std::string downloads_text = path_to_utf8(home.path() / "Downloads");
+    const auto under_wine = [&](std::optional<std::string> linux_home) {
+        return disc_picker_start_folder(
+            LinuxUserFolders{.root_prefix = "Z:", .home = std::move(linux_home), .settings = std::nullopt});
+    };
+    EXPECT_EQ(disc_picker_start_folder(std::nullopt), "");
+    EXPECT_EQ(under_wine(std::nullopt), "");
+    EXPECT_EQ(under_wine(home_text), home_text);  // no Downloads folder
+    std::ofstream(home.path() / "Downloads") << "a file, not a folder";
+    EXPECT_EQ(under_wine(home_text), home_text);
+    std::filesystem::remove(home.path() / "Downloads");
+    std::filesystem::create_directory(home.path() / "Downloads");
+    EXPECT_EQ(under_wine(home_text), downloads_text);
 }
 
 }  // namespace

@@ -237,8 +237,9 @@ int run_dialogs(Report& report, Presentation& presentation) {
         {"Search again", "Browse...", "Quit"}, 2);
     ask(report, presentation, measurer.get(), "task-enter", "VORN-Cairn2", "The new version could not be prepared.",
         abc, 2);
-    ask(report, presentation, measurer.get(), "task-escape", "VORN-Cairn2", "The new version could not be prepared.",
-        abc, 2);
+    const std::vector<std::string> not_found_buttons = {"Search again", "Browse...", "Quit"};
+    ask(report, presentation, measurer.get(), "not-found-escape", "VORN-Cairn2",
+        "Your copy of Ornath Warden was not found.", not_found_buttons, 2);
     ask(report, presentation, measurer.get(), "details-enter", "VORN-Cairn2", long_text(), abc, 1);
     ask(report, presentation, measurer.get(), "details-escape", "VORN-Cairn2", long_text(), abc, 1);
     ask(report, presentation, measurer.get(), "details-left", "VORN-Cairn2", long_text(), abc, 1);
@@ -255,10 +256,17 @@ int run_dialogs(Report& report, Presentation& presentation) {
     report_error("The disc image could not be read.");
     report.line("answer error returned");
 
-    for (const char* name : {"browse-cancel", "browse-pick"}) {
+    const auto browse = [&](const char* name) {
         report.line(std::string("asking ") + name);
         report.line(std::string("answer ") + name + " [" + presentation.choose_disc_image({}) + "]");
-    }
+    };
+    browse("browse-cancel");
+    browse("browse-pick");
+    // While this question is up the test takes the Downloads folder away; the picker after it
+    // opens in the home.
+    ask(report, presentation, measurer.get(), "not-found-close", "VORN-Cairn2",
+        "Your copy of Ornath Warden was not found.", not_found_buttons, 2);
+    browse("browse-home");
     report.line("done");
     return 0;
 }

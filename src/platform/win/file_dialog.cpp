@@ -72,6 +72,7 @@ std::optional<std::string> open_file_dialog(const FileDialogRequest& request) {
     }
     filter += L'\0';
     const std::wstring title = widen(request.title);
+    const std::wstring initial_folder = widen(request.initial_folder);
 
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof(dialog);
@@ -81,6 +82,7 @@ std::optional<std::string> open_file_dialog(const FileDialogRequest& request) {
     dialog.lpstrFile = file_name.data();
     dialog.nMaxFile = kFileNameCapacity;
     dialog.lpstrTitle = title.c_str();
+    dialog.lpstrInitialDir = initial_folder.empty() ? nullptr : initial_folder.c_str();
     dialog.Flags = OFN_EXPLORER | OFN_ENABLESIZING | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
 
     BOOL chosen = FALSE;

@@ -25,6 +25,35 @@ TaskDialogIndirectFunction task_dialog_function() {
         reinterpret_cast<void (*)()>(GetProcAddress(common_controls, "TaskDialogIndirect")));
 }
 
+// Esc and the close box send the dialog the cancel command. Windows' task dialog ends with
+// IDCANCEL on it, which ask_choice reads as the default answer; Wine's ignores it unless one of
+// the dialog's buttons is a Cancel button, so there both did nothing. The dialog's window gets a
+// procedure in front of the task dialog's that ends it with IDCANCEL on every system alike.
+constexpr wchar_t kTaskDialogProcedure[] = L"vorn-task-dialog-procedure";
+
+LRESULT CALLBACK cancellable_task_dialog(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    const auto task_dialog_procedure = reinterpret_cast<WNDPROC>(GetPropW(window, kTaskDialogProcedure));
+    if ((message == WM_COMMAND && LOWORD(wparam) == IDCANCEL) || message == WM_CLOSE) {
+        EndDialog(window, IDCANCEL);
+        return 0;
+    }
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(task_dialog_procedure));
+        RemovePropW(window, kTaskDialogProcedure);
+    }
+    return CallWindowProcW(task_dialog_procedure, window, message, wparam, lparam);
+}
+
+HRESULT CALLBACK on_task_dialog_event(HWND window, UINT notification, WPARAM, LPARAM, LONG_PTR) {
+    if (notification == TDN_CREATED) {
+        const LONG_PTR task_dialog_procedure = GetWindowLongPtrW(window, GWLP_WNDPROC);
+        if (SetPropW(window, kTaskDialogProcedure, reinterpret_cast<HANDLE>(task_dialog_procedure))) {
+            SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(cancellable_task_dialog));
+        }
+    }
+    return S_OK;
+}
+
 }  // namespace
 
 PixelSize measure_message_text(std::string_view text, int width, unsigned dpi) {
@@ -69,6 +98,7 @@ int show_task_dialog(const TaskDialogRequest& request) {
     config.pButtons = buttons.empty() ? nullptr : buttons.data();
     config.nDefaultButton = kFirstButtonId;
     config.cxWidth = static_cast<UINT>(request.width_units > 0 ? request.width_units : 0);
+    config.pfCallback = on_task_dialog_event;
 
     int pressed = 0;
     if (FAILED(task_dialog(&config, &pressed, nullptr, nullptr))) {

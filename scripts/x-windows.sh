@@ -1,0 +1,46 @@
+# Waiting on windows of a virtual X screen and taking screenshots of them once they are drawn,
+# for scripts that show Wine's windows on Xvfb (the GUI test, the demo). Sourced; needs xdotool,
+# xwininfo and ImageMagick, and DISPLAY set. Every wait has a deadline.
+
+# The first mapped window whose title matches the extended regular expression, once there is one;
+# nothing (and status 1) when none comes within the seconds given (default 20).
+wait_window() { # title-regex [seconds]
+  local found
+  found=$(timeout "${2:-20}" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -1)
+  [ -n "$found" ] && echo "$found"
+}
+
+# Whether a window of that title is still mapped.
+window_shown() { # title-regex
+  [ -n "$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)" ]
+}
+
+# A window's frame on the screen: x y width height. (xdotool's own geometry is off for the
+# windows inside a Wine desktop.)
+window_rect() { # window-id
+  xwininfo -id "$1" 2>/dev/null |
+    awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } /Width:/ { w = $2 }
+         /Height:/ { h = $2 } END { if (w > 0) print x, y, w, h; else exit 1 }'
+}
+
+# Saves the screen to the PNG file once the window is drawn: its frame holds more colours than a
+# blank or black area and looks the same in two screenshots in a row. Status 1 when that does not
+# happen within the seconds given (default 20), or the window goes.
+shot_when_drawn() { # png window-id [seconds]
+  local png=$1 window=$2 deadline=$((SECONDS + ${3:-20})) previous="" rect crop colours
+  while [ $SECONDS -lt $deadline ]; do
+    rect=$(window_rect "$window") || return 1
+    read -r x y w h <<<"$rect"
+    import -window root "$png.tmp.png" 2>/dev/null || { sleep 0.1; continue; }
+    crop=$(convert "$png.tmp.png" -crop "${w}x${h}+${x}+${y}" +repage -format '%k %#' info: 2>/dev/null)
+    colours=${crop%% *}
+    if [ "${colours:-0}" -gt 8 ] && [ "$crop" = "$previous" ]; then
+      mv "$png.tmp.png" "$png"
+      return 0
+    fi
+    previous=$crop
+    sleep 0.1
+  done
+  rm -f "$png.tmp.png"
+  return 1
+}
