@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
-# Sets everything up, assembles the package, puts the sample disc into its disc/ folder and runs
-# the launcher as a player would: the first start finds the disc, prepares the game with progress
-# and starts the sample game; the second start goes straight to the game.
-# Usage: scripts/demo.sh          the Linux package
+# Sets up what it uses, assembles the package, puts a copy of it with the sample disc in its disc/
+# folder into build/demo/<preset>/VORN-Cairn2 and runs the launcher there as a player would: the
+# first start finds the disc, prepares the game with progress and starts the sample game; the
+# second start goes straight to the game.
+# Usage: scripts/demo.sh          the Linux package (sets up only the native build's packages)
 #        scripts/demo.sh --wine   the Windows package under Wine, in a virtual screen, with
-#                                 screenshots of the progress window in build/artifacts/
+#                                 screenshots of the progress window in build/artifacts/ (sets
+#                                 up everything, as the tests do)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-bash scripts/setup.sh
 
 preset=native
 [ "${1:-}" = --wine ] && preset=windows
+if [ "$preset" = native ]; then
+  bash scripts/setup.sh native
+else
+  bash scripts/setup.sh
+fi
 cmake --preset "$preset" >"build/configure-$preset.log" 2>&1 || { cat "build/configure-$preset.log"; exit 1; }
 cmake --build --preset "$preset" -j "$(nproc)" --target assemble_package >"build/demo-build.log" 2>&1 ||
   { tail -30 build/demo-build.log; exit 1; }
@@ -27,32 +33,60 @@ node tools/sample-disc.js --iso "$package/disc/ornath-warden.iso"
 # A real disc image is gigabytes; the search passes over smaller ones, so the sample is padded
 # (sparse) to the smallest size it considers.
 truncate -s 500000768 "$package/disc/ornath-warden.iso"
+echo "== the package: $package"
 
 if [ "$preset" = native ]; then
   run() { "$package/VORN-Cairn2" "$@"; }
 else
+  source scripts/x-windows.sh
   export WINEPREFIX="$root/build/wine" WINEDEBUG=-all
-  display=:$((90 + RANDOM % 100))
-  Xvfb "$display" -screen 0 1280x800x24 >/dev/null 2>&1 &
+  # A display of its own: Xvfb picks a free number and writes it to the descriptor.
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$demo/display" 2>"$demo/xvfb.log" &
   xvfb=$!
-  trap 'kill $xvfb 2>/dev/null || true' EXIT
-  export DISPLAY=$display
-  mkdir -p build/artifacts
+  # The display goes last: every Wine process that still talks to it has ended by then, so none
+  # complains that its X connection broke.
+  end_display() {
+    timeout 30 /usr/lib/wine/wineserver -w || /usr/lib/wine/wineserver -k || true
+    kill "$xvfb" 2>/dev/null || true
+    wait "$xvfb" 2>/dev/null || true
+  }
+  trap end_display EXIT
+  for _ in $(seq 50); do [ -s "$demo/display" ] && break; sleep 0.1; done
+  [ -s "$demo/display" ] || { echo "demo: Xvfb did not start" >&2; cat "$demo/xvfb.log" >&2; exit 1; }
+  export DISPLAY=":$(cat "$demo/display")"
+  artifacts="$root/build/artifacts"
+  mkdir -p "$artifacts"
+  rm -f "$artifacts"/demo-progress-*.png
   # A Wine desktop of its own draws the window frames (the virtual screen has no window manager).
   run() { scripts/wine-run.sh explorer /desktop=vorn-demo,1280x800 "$package/VORN-Cairn2.exe" "$@"; }
+
+  # Screenshots of the progress window while the preparation runs, at most six: each once the
+  # window is drawn, and only when what it shows has changed.
+  progress_shots() {
+    local window shots=0 last="" picture
+    window=$(wait_window '^VORN-Cairn2$' 120) || { echo 0 >"$demo/shots"; return 0; }
+    while [ $shots -lt 6 ] && shot_when_drawn "$demo/shot.png" "$window" 20 moving; do
+      picture=$(convert "$demo/shot.png" -format '%#' info:)
+      if [ "$picture" != "$last" ]; then
+        shots=$((shots + 1))
+        mv "$demo/shot.png" "$artifacts/demo-progress-$shots.png"
+        last=$picture
+      fi
+    done
+    rm -f "$demo/shot.png"
+    echo "$shots" >"$demo/shots"
+  }
 fi
 
 echo "== first start: the launcher looks for the disc, prepares the game and starts it"
-if [ "$preset" = windows ]; then
-  # Screenshots of the progress window while the preparation runs.
-  (for i in 1 2 3 4 5 6; do sleep 0.7; import -display "$DISPLAY" -window root "build/artifacts/demo-progress-$i.png" \
-    2>/dev/null || true; done) &
-  shots=$!
-fi
+[ "$preset" = windows ] && { progress_shots & shots=$!; }
 start=$(date +%s.%N)
 run --sample-exit 0
 echo "(first start took $(echo "$(date +%s.%N) - $start" | bc) s)"
-[ "$preset" = windows ] && wait "$shots" && echo "screenshots: build/artifacts/demo-progress-*.png"
+if [ "$preset" = windows ]; then
+  wait "$shots"
+  echo "screenshots of the progress window: $(cat "$demo/shots") in build/artifacts/demo-progress-*.png"
+fi
 
 echo "== second start: the game is ready and starts at once"
 start=$(date +%s.%N)

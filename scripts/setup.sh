@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Installs everything the build, the tests and the demo need. Idempotent: a second run checks
-# what is there and prints nothing but its closing line.
+# what is there and prints nothing but its closing line. Run as root: it installs Debian packages
+# and may add a deb-src source list.
 #   Debian packages (native toolchain, mingw-w64, Wine, fixture, GUI-test and release tools),
 #   the mingw builds of liblzma, libzstd, libFLAC, LZ4, libdeflate and GoogleTest under
 #   build/deps/mingw, with the Debian copyright files of the libraries the launcher links (for its
 #   licence notices),
 #   a Wine prefix under build/wine (Windows 10 mode),
 #   the npm packages (chdman and maxcso for fixtures, the Windows node.exe) under build/npm.
+# Usage: scripts/setup.sh           all of it
+#        scripts/setup.sh native    only the Debian packages of the native build and its demo
 set -euo pipefail
+scope=${1:-all}
+case $scope in all | native) ;; *) echo "usage: scripts/setup.sh [native]" >&2; exit 2 ;; esac
 root=$(cd "$(dirname "$0")/.." && pwd)
 deps="$root/build/deps"
 mingw_prefix="$deps/mingw"
@@ -18,17 +23,23 @@ mkdir -p "$deps"
 say() { printf 'setup: %s\n' "$*" >&2; }
 fail() { say "$*"; say "details in $log"; exit 1; }
 
-packages=(
-  build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
-  googletest libgtest-dev zlib1g-dev liblzma-dev libzstd-dev libflac-dev liblz4-dev
+# The native build (its tests configured too) and the native demo.
+native_packages=(
+  build-essential cmake ninja-build pkg-config googletest libgtest-dev
+  zlib1g-dev liblzma-dev libzstd-dev libflac-dev liblz4-dev libdeflate-dev nodejs bc
+)
+# The sanitizer and fuzz builds, the format check, the Windows cross-build and Wine, the fixture
+# tools, the GUI and terminal tests and the release tools.
+other_packages=(
+  clang clang-format libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev
-  libdeflate-dev wine wine64 xorriso xvfb xdotool x11-utils imagemagick tmux dpkg-dev nodejs bc gzip
-  strace time python3 osslsigncode openssl unzip
+  wine wine64 xorriso xvfb xdotool x11-utils imagemagick tmux dpkg-dev gzip strace time
+  python3 osslsigncode openssl unzip
 )
 
-install_debian_packages() {
+install_debian_packages() { # package...
   local missing=()
-  for p in "${packages[@]}"; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -189,7 +200,12 @@ npm_packages() {
   cp "$dir/package-lock.json" "$dir/node_modules/.installed-lock"
 }
 
-install_debian_packages
+if [ "$scope" = native ]; then
+  install_debian_packages "${native_packages[@]}"
+  say "ready (native)"
+  exit 0
+fi
+install_debian_packages "${native_packages[@]}" "${other_packages[@]}"
 build_mingw_libraries
 build_mingw_lz4
 build_mingw_libdeflate

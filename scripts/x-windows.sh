@@ -24,9 +24,10 @@ window_rect() { # window-id
 }
 
 # Saves the screen to the PNG file once the window is drawn: its frame holds more colours than a
-# blank or black area and looks the same in two screenshots in a row. Status 1 when that does not
-# happen within the seconds given (default 20), or the window goes.
-shot_when_drawn() { # png window-id [seconds]
+# blank or black area and looks the same in two screenshots in a row (with "moving", as for a
+# window whose bar runs, only the first). Status 1 when that does not happen within the seconds
+# given (default 20), or the window goes.
+shot_when_drawn() { # png window-id [seconds] [moving]
   local png=$1 window=$2 deadline=$((SECONDS + ${3:-20})) previous="" rect crop colours
   while [ $SECONDS -lt $deadline ]; do
     rect=$(window_rect "$window") || return 1
@@ -34,7 +35,7 @@ shot_when_drawn() { # png window-id [seconds]
     import -window root "$png.tmp.png" 2>/dev/null || { sleep 0.1; continue; }
     crop=$(convert "$png.tmp.png" -crop "${w}x${h}+${x}+${y}" +repage -format '%k %#' info: 2>/dev/null)
     colours=${crop%% *}
-    if [ "${colours:-0}" -gt 8 ] && [ "$crop" = "$previous" ]; then
+    if [ "${colours:-0}" -gt 8 ] && { [ "${4:-}" = moving ] || [ "$crop" = "$previous" ]; }; then
       mv "$png.tmp.png" "$png"
       return 0
     fi
