@@ -68,6 +68,7 @@ public:
         // ask again each time whether anything is still pending.
         const auto deadline = std::chrono::steady_clock::now() + kLockWait;
         FileLock lock;
+        bool waiting = false;
         for (;;) {
             // Without the lock: it only decides whether the lock is needed. A failed query counts
             // as something there.
@@ -82,6 +83,10 @@ public:
             // A working launcher, a swap or another recovery holds it.
             if (!FileLock::held_elsewhere(error) || std::chrono::steady_clock::now() >= deadline) {
                 return UpdateOutcome::failed;
+            }
+            if (!waiting) {
+                log_line("[launcher] update recovery waits for the update lock\n");
+                waiting = true;
             }
             std::this_thread::sleep_for(kLockRetryPause);
         }

@@ -302,7 +302,9 @@ release
 check "recovery under a shared lock exits 8" [ "$code" -eq 8 ] && [ -e "$locks/bar" ]
 check "recovery under a shared lock message" [ "$(cat "$work/err")" = "$expected_update" ]
 
-# Twenty launchers started while another one recovers wait for it, and then go on.
+# Twenty launchers started while another one recovers wait for it, and then go on. The recovery
+# ends once every launcher waits for it, as each one's log says; on a machine too loaded to start
+# them all within a launcher's patience (2 s), once the first has waited half of it.
 make_package "$locks"
 mkdir -p "$locks/update"
 printf '0 bar\n' >"$locks/update/swap.journal"
@@ -310,16 +312,27 @@ echo new >"$locks/bar"
 check "a recovering launcher holds the exclusive lock" hold exclusive "$locks/update/swap.lock"
 starts=()
 for i in $(seq 20); do
-  env VORN_HIDDENWINDOW= "${emulator[@]}" "$locks/VORN-Cairn2$ext" --version >/dev/null 2>"$work/err-$i" </dev/null &
+  env VORN_HIDDENWINDOW= VORN_LAUNCHER_LOG=1 "${emulator[@]}" "$locks/VORN-Cairn2$ext" --version >/dev/null \
+    2>"$work/err-$i" </dev/null &
   starts+=($!)
 done
-sleep 1
+waiting=0
+first_waiting_ms=
+for _ in $(seq 2400); do
+  waiting=$(grep -l '^\[launcher\] update recovery waits for the update lock' "$work"/err-* | wc -l)
+  [ "$waiting" -eq 20 ] && break
+  now_ms=$(($(date +%s%N) / 1000000))
+  [ "$waiting" -gt 0 ] && [ -z "$first_waiting_ms" ] && first_waiting_ms=$now_ms
+  [ -n "$first_waiting_ms" ] && [ $((now_ms - first_waiting_ms)) -ge 1000 ] && break
+  sleep 0.05
+done
 release
 exit_8=0
 for start in "${starts[@]}"; do wait "$start" || exit_8=$((exit_8 + 1)); done
+check "launchers waited for the recovery ($waiting of 20)" [ "$waiting" -gt 0 ]
 check "no launcher started during a recovery exits 8" [ "$exit_8" -eq 0 ]
 check "one of them rolled back, the others found nothing to do" \
-  [ "$(cat "$work"/err-* | tr -d '\r')" = "VORN-Cairn2: an interrupted update was rolled back" ]
+  [ "$(cat "$work"/err-* | tr -d '\r' | grep -v '^\[')" = "VORN-Cairn2: an interrupted update was rolled back" ]
 check "the roll back was done" [ ! -e "$locks/bar" ]
 
 make_package "$locks"
