@@ -40,20 +40,15 @@ if [ "$preset" = native ]; then
 else
   source scripts/x-windows.sh
   export WINEPREFIX="$root/build/wine" WINEDEBUG=-all
-  # A display of its own: Xvfb picks a free number and writes it to the descriptor.
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$demo/display" 2>"$demo/xvfb.log" &
-  xvfb=$!
+  start_display "$demo" || { echo "demo: Xvfb did not start" >&2; exit 1; }
   # The display goes last: every Wine process that still talks to it has ended by then, so none
   # complains that its X connection broke.
   end_display() {
     timeout 30 /usr/lib/wine/wineserver -w || /usr/lib/wine/wineserver -k || true
-    kill "$xvfb" 2>/dev/null || true
-    wait "$xvfb" 2>/dev/null || true
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
   }
   trap end_display EXIT
-  for _ in $(seq 50); do [ -s "$demo/display" ] && break; sleep 0.1; done
-  [ -s "$demo/display" ] || { echo "demo: Xvfb did not start" >&2; cat "$demo/xvfb.log" >&2; exit 1; }
-  export DISPLAY=":$(cat "$demo/display")"
   artifacts="$root/build/artifacts"
   mkdir -p "$artifacts"
   rm -f "$artifacts"/demo-progress-*.png

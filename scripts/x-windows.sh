@@ -2,6 +2,16 @@
 # for scripts that show Wine's windows on Xvfb (the GUI test, the demo). Sourced; needs xdotool,
 # xwininfo and ImageMagick, and DISPLAY set. Every wait has a deadline.
 
+# Starts Xvfb on a free display of 1280 x 800 and sets DISPLAY; xvfb_pid is its process. Status 1,
+# with Xvfb's own messages, when it has not come up within 5 s.
+start_display() { # folder for its files
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$1/display" 2>"$1/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 50); do [ -s "$1/display" ] && break; sleep 0.1; done
+  [ -s "$1/display" ] || { cat "$1/xvfb.log" >&2; return 1; }
+  export DISPLAY=":$(cat "$1/display")"
+}
+
 # The first mapped window whose title matches the extended regular expression, once there is one;
 # nothing (and status 1) when none comes within the seconds given (default 20).
 wait_window() { # title-regex [seconds]

@@ -28,12 +28,7 @@ for tool in Xvfb xdotool xwininfo import convert compare; do
   command -v "$tool" >/dev/null || { echo "gui_test: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 done
 
-# A display of our own: Xvfb picks a free number and writes it to the descriptor.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "gui_test: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
+start_display "$work" || { echo "gui_test: Xvfb did not start" >&2; exit 1; }
 
 # no window manager). It reports to a file; Z: is Wine's drive for the Unix root. Its Linux home
 # (Wine's WINEHOMEDIR) is one of the test's own, where the file picker opens.
@@ -112,6 +107,8 @@ answer_with() { # report name expected action...
 }
 
 key() { xdotool mousemove 640 50 key "$1"; }
+# A file name typed into the picker in place of whatever its field holds, then Enter.
+enter_name() { xdotool mousemove 640 50 key ctrl+a type --delay 20 "$1" && xdotool key Return; }
 click() { xdotool mousemove "$1" "$2" click 1; }
 
 # --- The progress window -------------------------------------------------------------------
@@ -260,8 +257,7 @@ if wait_for "$report" '^details-buttons ' 40; then
   wait_for "$report" '^asking browse-pick$' 20
   picker=$(wait_window '^VORN-Cairn2: select your')
   check "picker in Downloads drawn" shot_when_drawn "$artifacts/file-dialog-downloads.png" "$picker"
-  xdotool mousemove 640 50 type --delay 20 disc.iso
-  answer_with "$report" browse-pick "[$wine_home\\Downloads\\disc.iso]" key Return
+  answer_with "$report" browse-pick "[$wine_home\\Downloads\\disc.iso]" enter_name disc.iso
   # The close box of the not-found question gives its default too; meanwhile Downloads goes, and
   # the picker after it opens in the home.
   wait_for "$report" '^asking not-found-close$' 20
@@ -274,8 +270,11 @@ if wait_for "$report" '^details-buttons ' 40; then
   wait_for "$report" '^asking browse-home$' 20
   picker=$(wait_window '^VORN-Cairn2: select your')
   check "picker in the home drawn" shot_when_drawn "$artifacts/file-dialog-home.png" "$picker"
-  xdotool mousemove 640 50 type --delay 20 home-disc.iso
-  answer_with "$report" browse-home "[$wine_home\\home-disc.iso]" key Return
+  # After the click on the close box the keys would go to the window that is gone: a click on the
+  # picker's caption gives it the keys.
+  read -r px py pw ph <<<"$(window_rect "$picker")"
+  click $((px + pw / 2)) $((py + 10))
+  answer_with "$report" browse-home "[$wine_home\\home-disc.iso]" enter_name home-disc.iso
   check "dialogs finish" wait_for "$report" '^done$'
 else
   check "dialogs start" false
