@@ -106,7 +106,8 @@ check "restart-limit line" [ "$(tr -d '\r' <"$work/err" | grep -v '^fake game er
 rm -f "$work/record"
 run "$exe" "$work/out" "$work/err" FAKE_GAME_EXIT=75 VORN_LAUNCHER_RESTARTS=7 \
   FAKE_GAME_RECORD="$(native_path "$work/record")" --
-check "a counter of 7 is not restarted" [ "$code" -eq 75 ] && [ "$(grep -c '^run$' "$work/record")" -eq 1 ]
+check "a counter of 7 is not restarted" [ "$code" -eq 75 ]
+check "a counter of 7: the game ran once" [ "$(grep -c '^run$' "$work/record")" -eq 1 ]
 check "restart-limit line with 7" grep -qx "VORN-Cairn2: the game asked to restart 7 times in a row; not restarting again" "$work/err"
 
 # An executable the system rejects is repaired by preparing again.
@@ -123,7 +124,9 @@ echo old >"$pkg/update/previous/foo"
 echo new >"$pkg/foo"
 echo new >"$pkg/bar"
 run "$exe" "$work/out" "$work/err" -- --version
-check "rolled back, then went on" [ "$code" -eq 0 ] && [ "$(cat "$pkg/foo")" = old ] && [ ! -e "$pkg/bar" ]
+check "rolled back, then went on" [ "$code" -eq 0 ]
+check "rolled back: foo is the old one" [ "$(cat "$pkg/foo")" = old ]
+check "rolled back: bar is gone" [ ! -e "$pkg/bar" ]
 check "rolled-back line" [ "$(cat "$work/err")" = "VORN-Cairn2: an interrupted update was rolled back" ]
 
 # Rolling back a swap that replaced the launcher, started from the root: the running launcher
@@ -168,10 +171,13 @@ if [ ${#emulator[@]} -eq 0 ]; then
     killed=$n
     check "killed at rename $n: a launcher is in the root" [ -x "$exe" ]
     run "$exe" "$work/out" "$work/err" -- --version
-    check "killed at rename $n: the next start rolls back" [ "$code" -eq 0 ] &&
+    check "killed at rename $n: the next start rolls back" [ "$code" -eq 0 ]
+    check "killed at rename $n: the rolled-back line" \
       [ "$(cat "$work/err")" = "VORN-Cairn2: an interrupted update was rolled back" ]
-    check "killed at rename $n: the old package is back" cmp -s "$exe" "$work/old-launcher" &&
-      [ "$(cat "$pkg/foo")" = old ] && [ ! -e "$pkg/bar" ] && [ ! -e "$pkg/update/swap.journal" ]
+    check "killed at rename $n: the old launcher is back" cmp -s "$exe" "$work/old-launcher"
+    check "killed at rename $n: foo is the old one" [ "$(cat "$pkg/foo")" = old ]
+    check "killed at rename $n: bar is gone" [ ! -e "$pkg/bar" ]
+    check "killed at rename $n: the journal is gone" [ ! -e "$pkg/update/swap.journal" ]
   done
   check "the roll back was killed at both of its renames" [ "$killed" -ge 2 ]
 fi
@@ -250,9 +256,12 @@ outside_before=$(tree_state "$outside")
 run "$exe" "$work/out" "$work/err" -- --version
 check "links in the deleted trees: nothing changes where they lead" [ "$(tree_state "$outside")" = "$outside_before" ]
 if [ ${#emulator[@]} -eq 0 ]; then
-  check "links in the deleted trees are deleted as links" [ "$code" -eq 0 ] && [ ! -e "$pkg/foo" ] && [ ! -L "$pkg/bar" ]
+  check "links in the deleted trees: the roll back ends well" [ "$code" -eq 0 ]
+  check "links in the deleted trees: foo is deleted" [ ! -e "$pkg/foo" ]
+  check "links in the deleted trees: the link bar is deleted as a link" [ ! -L "$pkg/bar" ]
 else
-  check "links in the deleted trees stop the roll back under Wine" [ "$code" -eq 8 ] && [ -e "$pkg/update/swap.journal" ]
+  check "links in the deleted trees stop the roll back under Wine" [ "$code" -eq 8 ]
+  check "links in the deleted trees: the journal stays under Wine" [ -e "$pkg/update/swap.journal" ]
 fi
 
 # Markers and old versions that are links are deleted or moved as links, and what they lead to
@@ -274,8 +283,10 @@ for planted in marker previous; do
   run "$exe" "$work/out" "$work/err" -- --version
   check "a linked $planted: nothing changes where it leads" [ "$(tree_state "$outside")" = "$outside_before" ]
   if [ ${#emulator[@]} -eq 0 ]; then
-    check "a linked $planted is dealt with as a link" [ "$code" -eq 0 ] && [ ! -e "$pkg/update/swap.journal" ] &&
-      [ ! -L "$pkg/update/swap.done" ] && [ ! -L "$pkg/update/previous/foo" ]
+    check "a linked $planted is dealt with as a link" [ "$code" -eq 0 ]
+    check "a linked $planted: the journal is gone" [ ! -e "$pkg/update/swap.journal" ]
+    check "a linked $planted: no done link is left" [ ! -L "$pkg/update/swap.done" ]
+    check "a linked $planted: no link is left in previous" [ ! -L "$pkg/update/previous/foo" ]
   else
     check "a linked $planted stops the recovery under Wine" [ "$code" -eq 8 ]
   fi
@@ -299,7 +310,8 @@ echo new >"$locks/bar"
 check "another launcher holds the shared lock" hold shared "$locks/update/swap.lock"
 run "$locks/VORN-Cairn2$ext" "$work/out" "$work/err" -- --version
 release
-check "recovery under a shared lock exits 8" [ "$code" -eq 8 ] && [ -e "$locks/bar" ]
+check "recovery under a shared lock exits 8" [ "$code" -eq 8 ]
+check "recovery under a shared lock changes nothing" [ -e "$locks/bar" ]
 check "recovery under a shared lock message" [ "$(cat "$work/err")" = "$expected_update" ]
 
 # Twenty launchers started while another one recovers wait for it, and then go on. The recovery
@@ -353,7 +365,8 @@ check "hand-over line" [ "$(cat "$work/err")" = "VORN-Cairn2: starting $(native_
 check "the root's launcher answered" [ "$(cat "$work/out")" = "VORN-Cairn2 1.2.3-test (the game is not prepared yet)" ]
 rm "$exe"
 run "$pkg/update/previous/VORN-Cairn2$ext" "$work/out" "$work/err" -- --version
-check "hand-over to a missing launcher exits 8 silently" [ "$code" -eq 8 ] && [ ! -s "$work/err" ]
+check "hand-over to a missing launcher exits 8" [ "$code" -eq 8 ]
+check "hand-over to a missing launcher is silent" [ ! -s "$work/err" ]
 
 # A finished swap whose new launcher still waits in update/new is completed, then handed over to.
 make_package "$pkg"
@@ -363,7 +376,9 @@ cp "$launcher" "$pkg/update/new/VORN-Cairn2/VORN-Cairn2$ext"
 printf '1 VORN-Cairn2%s\n' "$ext" >"$pkg/update/swap.journal"
 : >"$pkg/update/swap.done"
 run "$pkg/update/previous/VORN-Cairn2$ext" "$work/out" "$work/err" -- --version
-check "completed swap hands over" [ "$code" -eq 0 ] && [ -f "$exe" ] && [ ! -e "$pkg/update/swap.done" ]
+check "completed swap hands over" [ "$code" -eq 0 ]
+check "completed swap: the launcher is in the root" [ -f "$exe" ]
+check "completed swap: the done marker is gone" [ ! -e "$pkg/update/swap.done" ]
 check "completed and starting lines" [ "$(cat "$work/err")" = "$(printf 'VORN-Cairn2: an interrupted update was completed\nVORN-Cairn2: starting %s' "$(native_path "$exe")")" ]
 
 finish_checks
