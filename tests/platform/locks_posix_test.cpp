@@ -5,9 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
-#include <thread>
 
 namespace vorn {
 namespace {
@@ -55,11 +53,12 @@ TEST(FileLock, StaysHeldByAProgramStartedWithIt) {
         lock.release();
         EXPECT_EQ(lock_is_free(path), !kept);
 
+        // Ending the job only sends the signal; closing the child and the job waits for each of
+        // their processes (the program and the group's keeper, which holds the lock as well) to
+        // be gone.
         started.job.terminate(1);
-        for (int i = 0; i < 100 && !started.process.has_ended(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
         started.process.close();
+        started.job.close();
         EXPECT_TRUE(lock_is_free(path));
     }
 }
