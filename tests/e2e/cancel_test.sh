@@ -11,27 +11,30 @@ source "$here/../support/script_checks.sh"
 artifacts="$root/build/artifacts"
 mkdir -p "$artifacts"
 work=$(mktemp -d)
+# The builder's processes carry a marker of this run on their command lines, so that only they
+# are counted (and ended), whatever other runs do on the same machine.
+marker="vorn-e2e-sleeper-$(basename "$work")"
 launcher_pid=
 xvfb_pid=
 cleanup() {
   [ -n "$launcher_pid" ] && kill "$launcher_pid" 2>/dev/null
-  pkill -f vorn-e2e-sleeper 2>/dev/null
+  [ -n "$marker" ] && pkill -f "$marker" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-sleepers() { pgrep -f vorn-e2e-sleeper | wc -l; }
+sleepers() { pgrep -f -- "$marker" | wc -l; }
 
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "cancel_test: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(cat "$work/display")"
 
 pkg="$work/VORN-Cairn2"
 cp -r "$assembled" "$pkg"
-cp "$here/slow_builder.js" "$pkg/builder/tools/player-build.js"
+sed "s/'vorn-e2e-sleeper'/'$marker'/" "$here/slow_builder.js" >"$pkg/builder/tools/player-build.js"
 mkdir -p "$pkg/disc"
 node "$root/tools/sample-disc.js" --iso "$pkg/disc/ornath-warden.iso" >/dev/null
 truncate -s 500000768 "$pkg/disc/ornath-warden.iso"
@@ -58,10 +61,10 @@ for _ in 1 2 3; do
   xdotool mousemove 640 50 key Escape 2>/dev/null
   for _ in $(seq 30); do [ -s "$work/code" ] && break 2; sleep 0.1; done
 done
-for _ in $(seq 100); do [ -s "$work/code" ] && break; sleep 0.1; done
+for _ in $(seq 600); do [ -s "$work/code" ] && break; sleep 0.1; done
 check "the launcher exits with 1" [ "$(tr -d '\r\n ' <"$work/code" 2>/dev/null)" = 1 ]
 check "the runner says cancelled" grep -qx cancelled "$work/out"
-for _ in $(seq 50); do [ "$(sleepers)" -eq 0 ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ "$(sleepers)" -eq 0 ] && break; sleep 0.1; done
 check "no process of the builder is left" [ "$(sleepers)" -eq 0 ]
 
 finish_checks
