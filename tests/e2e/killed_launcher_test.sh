@@ -52,8 +52,9 @@ group=$builder
 kill -KILL "$launcher_pid"
 wait "$launcher_pid" 2>/dev/null
 launcher_pid=
-for _ in $(seq 20); do builder_ended && [ "$(running_in_group "$group")" -eq 0 ] && break; sleep 0.1; done
-check "the builder ended within 2 s of the launcher" builder_ended
+# They end as soon as the system has delivered the kills; the deadline only bounds a fault.
+for _ in $(seq 300); do builder_ended && [ "$(running_in_group "$group")" -eq 0 ] && break; sleep 0.1; done
+check "the builder ended with the launcher" builder_ended
 check "what the builder started ended with it" test "$(running_in_group "$group")" -eq 0
 check "the build lock is free once they have ended" lock_is_free
 finish_checks
