@@ -11,8 +11,10 @@ assembled=$1 lock_holder=$2
 ext=""
 [ -e "$assembled/VORN-Cairn2.exe" ] && ext=.exe
 work=$(mktemp -d)
+# A lock holder still running ends once the stop file appears; the clean-up waits for it.
+holder=
 small="$work/small"
-trap 'touch "$work/stop"; sleep 0.2; umount "$small" 2>/dev/null; rm -rf "$work"' EXIT
+trap 'touch "$work/stop"; [ -n "$holder" ] && wait "$holder" 2>/dev/null; umount "$small" 2>/dev/null; rm -rf "$work"' EXIT
 
 # The sample disc, padded (sparse) to the smallest size the search considers.
 node "$here/../../tools/sample-disc.js" --iso "$work/sample.iso" >/dev/null || exit 1
@@ -42,6 +44,15 @@ run() { # package out err env... -- args...
 
 cache_of() { echo "$1/data/game-cache"; }
 
+# A start that the later checks build on puts its own words into the log when it fails.
+explain_failure() { # what expected-code
+  [ "$code" -eq "$2" ] && return
+  echo "$1: exit code $code, output:" >&2
+  sed 's/^/  /' "$work/out" >&2
+  echo "error output:" >&2
+  sed 's/^/  /' "$work/err" >&2
+}
+
 # A link planted under the write test's name leads to a file of the player's: even a --version
 # start, which makes the write test, leaves that file as it is. (Under Wine, which cannot remove a
 # Unix link as itself, the link stays and the write test fails instead.)
@@ -67,8 +78,7 @@ check "no write went through a planted link" [ "$(cat "$work/outside")" = "the p
 check "the planted links are gone" [ ! -L "$pkg/.vorn-write-test" ] &&
   [ ! -L "$(cache_of "$pkg")/work/extract/SYSTEM.CNF.tmp" ] && [ ! -L "$(cache_of "$pkg")/work/extract/SYSTEM.CNF" ]
 check "first start ends with the game's exit code" [ "$code" -eq 7 ]
-# Every later check builds on this start, so when it fails its own words go into the log.
-[ "$code" -eq 7 ] || { echo "first start: exit code $code, error output:" >&2; sed 's/^/  /' "$work/err" >&2; }
+explain_failure "first start" 7
 # (The game writes its lines in the system's text mode, CR LF on Windows.)
 game_said() { tr -d '\r' <"$work/out" | grep -qxF "$1"; }
 check "the game got the data folder first" game_said "data folder: $(native_path "$pkg")"
@@ -79,6 +89,7 @@ check "the five files were extracted" [ "$(ls "$(cache_of "$pkg")/work/extract" 
 # The second start goes straight to the game: no builder runs.
 run "$pkg" "$work/out" "$work/err" -- --sample-exit 0
 check "second start plays" [ "$code" -eq 0 ]
+explain_failure "second start" 0
 check "second start does not build" bash -c "! grep -q '^ready in' '$work/out'"
 
 recorded_exe() { sed -n 's/.*"exe" *: *"\([^"]*\)".*/\1/p' "$(cache_of "$1")/current.json"; }
@@ -290,7 +301,7 @@ hold() { # lock-file: starts a holder and waits until it holds the lock
   "${emulator[@]}" "$lock_holder" exclusive "$(native_path "$1")" "$(native_path "$work/stop")" >"$work/held" \
     2>/dev/null &
   holder=$!
-  for _ in $(seq 200); do grep -q locked "$work/held" 2>/dev/null && return 0; sleep 0.05; done
+  for _ in $(seq 1200); do grep -q locked "$work/held" 2>/dev/null && return 0; sleep 0.05; done
   return 1
 }
 pkg="$work/first"
@@ -332,7 +343,7 @@ run "$pkg" "$work/out" "$work/err" OneDrive="$(native_path "$work/OneDrive")" LO
 ready_exe=$(sed -n 's/^ready: //p' "$work/out" | tr -d '\r')
 if [ ${#emulator[@]} -gt 0 ] && [ -n "$ready_exe" ]; then
   long_cache=$("${emulator[@]}" winepath -u "$ready_exe" 2>/dev/null | sed -n 's|\(.*/game-cache-[0-9a-f]*\)/.*|\1|p')
-  [ -n "$long_cache" ] && trap 'touch "$work/stop"; sleep 0.2; umount "$small" 2>/dev/null; rm -rf "$work" "$long_cache"' EXIT
+  [ -n "$long_cache" ] && trap 'touch "$work/stop"; [ -n "$holder" ] && wait "$holder" 2>/dev/null; umount "$small" 2>/dev/null; rm -rf "$work" "$long_cache"' EXIT
 fi
 check "a data folder beyond MAX_PATH is prepared for" [ "$code" -eq 0 ]
 check "its game cache is not in the data folder" [ -n "$ready_exe" ] && [ ! -e "$deep/game-cache" ]

@@ -11,7 +11,9 @@ launcher=$1 fake_game=$2 lock_holder=$3
 ext=""
 [[ "$launcher" == *.exe ]] && ext=.exe
 work=$(mktemp -d)
-trap 'touch "$work/stop"; sleep 0.2; rm -rf "$work"' EXIT
+# A lock holder still running ends once the stop file appears; the clean-up waits for it.
+holder=
+trap 'touch "$work/stop"; [ -n "$holder" ] && wait "$holder" 2>/dev/null; rm -rf "$work"' EXIT
 key=$(printf 'k%.0s' $(seq 64))
 source "$here/../support/script_checks.sh"
 
@@ -296,7 +298,7 @@ hold() { # mode lock-file: starts a holder and waits until it holds the lock
   rm -f "$work/stop" "$work/held"
   "${emulator[@]}" "$lock_holder" "$1" "$(native_path "$2")" "$(native_path "$work/stop")" >"$work/held" 2>/dev/null &
   holder=$!
-  for _ in $(seq 200); do grep -q locked "$work/held" 2>/dev/null && return 0; sleep 0.05; done
+  for _ in $(seq 1200); do grep -q locked "$work/held" 2>/dev/null && return 0; sleep 0.05; done
   return 1
 }
 release() { touch "$work/stop"; wait "$holder" 2>/dev/null; }

@@ -88,7 +88,7 @@ for signal in INT TERM; do
   printf '{"buildKey":"earlier"}\n' >"$cache/current.json"
   "$lock_holder" exclusive "$cache/build.lock" "$work/wait-$signal/stop" >"$work/wait-$signal/held" &
   holder_pid=$!
-  for _ in $(seq 100); do grep -q locked "$work/wait-$signal/held" && break; sleep 0.05; done
+  for _ in $(seq 1200); do grep -q locked "$work/wait-$signal/held" && break; sleep 0.05; done
   # As from a terminal: a background job of this script would start with SIGINT ignored.
   LOCALAPPDATA="$work/wait-$signal/local" env --default-signal=INT \
     "$pkg/VORN-Cairn2" --prepare >"$work/wait-$signal/out" 2>"$work/wait-$signal/err" </dev/null &
