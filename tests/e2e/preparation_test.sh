@@ -61,8 +61,8 @@ make_package "$pkg"
 echo "the player's file" >"$work/outside"
 ln -s "$work/outside" "$pkg/.vorn-write-test"
 run "$pkg" "$work/out" "$work/err" -- --version
-check "--version writes nothing through a planted link" [ "$code" -eq 0 ] &&
-  [ "$(cat "$work/outside")" = "the player's file" ]
+check "--version with a planted write-test link ends well" [ "$code" -eq 0 ]
+check "--version writes nothing through a planted link" [ "$(cat "$work/outside")" = "the player's file" ]
 rm -f "$pkg/.vorn-write-test"
 
 # The first start: found in disc/, prepared, remembered, started with the data folder first.
@@ -75,8 +75,9 @@ if [ ${#emulator[@]} -eq 0 ]; then
 fi
 run "$pkg" "$work/out" "$work/err" -- --sample-exit 7 --fullscreen
 check "no write went through a planted link" [ "$(cat "$work/outside")" = "the player's file" ]
-check "the planted links are gone" [ ! -L "$pkg/.vorn-write-test" ] &&
-  [ ! -L "$(cache_of "$pkg")/work/extract/SYSTEM.CNF.tmp" ] && [ ! -L "$(cache_of "$pkg")/work/extract/SYSTEM.CNF" ]
+check "the planted write-test link is gone" [ ! -L "$pkg/.vorn-write-test" ]
+check "the planted SYSTEM.CNF.tmp link is gone" [ ! -L "$(cache_of "$pkg")/work/extract/SYSTEM.CNF.tmp" ]
+check "SYSTEM.CNF is no link" [ ! -L "$(cache_of "$pkg")/work/extract/SYSTEM.CNF" ]
 check "first start ends with the game's exit code" [ "$code" -eq 7 ]
 explain_failure "first start" 7
 # (The game writes its lines in the system's text mode, CR LF on Windows.)
@@ -102,9 +103,10 @@ check "--prepare prints the ready line" \
 
 # --rebuild prepares again, then plays; the restart the game asks for plays without preparing again.
 run "$pkg" "$work/out" "$work/err" -- --rebuild --sample-restarts 1 --sample-exit 3
-check "--rebuild builds and plays" [ "$code" -eq 3 ] && grep -q '^ready in' "$work/out"
-check "the restart does not build again" [ "$(grep -c '^ready in' "$work/out")" -eq 1 ] &&
-  [ "$(tr -d '\r' <"$work/out" | grep -c '^VORN_LAUNCHER_RESTARTS: 1$')" -eq 1 ]
+check "--rebuild plays" [ "$code" -eq 3 ]
+check "--rebuild builds" grep -q '^ready in' "$work/out"
+check "the restart does not build again" [ "$(grep -c '^ready in' "$work/out")" -eq 1 ]
+check "the game was restarted once" [ "$(tr -d '\r' <"$work/out" | grep -c '^VORN_LAUNCHER_RESTARTS: 1$')" -eq 1 ]
 
 # The repair path: an executable the system refuses is rebuilt, then played.
 exe_path="$(cache_of "$pkg")/$(recorded_exe "$pkg")"
@@ -280,8 +282,10 @@ if [ ${#emulator[@]} -eq 0 ]; then
   timeout 120 env -u VORN_HIDDENWINDOW HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" "$pkg/VORN-Cairn2" \
     >"$work/out" 2>"$work/err" </dev/null
   code=$?
-  check "FIFOs as state files make no start wait" [ "$code" -eq 0 ] && grep -q '^ready in' "$work/out"
-  check "a found disc is remembered over a FIFO" [ -f "$pkg/data/iso.cfg" ] && [ "$(cat "$pkg/data/iso.cfg")" = "$disc" ]
+  check "FIFOs as state files make no start wait" [ "$code" -eq 0 ]
+  check "FIFOs as state files: the game is prepared" grep -q '^ready in' "$work/out"
+  check "a found disc is remembered over a FIFO" [ -f "$pkg/data/iso.cfg" ]
+  check "the remembered disc is the one found" [ "$(cat "$pkg/data/iso.cfg")" = "$disc" ]
   rm -f "$pkg/data/iso.cfg"
   plain_run -- --rebuild --iso "$disc"
   check "--iso plays" [ "$code" -eq 0 ]
@@ -346,7 +350,8 @@ if [ ${#emulator[@]} -gt 0 ] && [ -n "$ready_exe" ]; then
   [ -n "$long_cache" ] && trap 'touch "$work/stop"; [ -n "$holder" ] && wait "$holder" 2>/dev/null; umount "$small" 2>/dev/null; rm -rf "$work" "$long_cache"' EXIT
 fi
 check "a data folder beyond MAX_PATH is prepared for" [ "$code" -eq 0 ]
-check "its game cache is not in the data folder" [ -n "$ready_exe" ] && [ ! -e "$deep/game-cache" ]
+check "a build is ready for the deep data folder" [ -n "$ready_exe" ]
+check "its game cache is not in the data folder" [ ! -e "$deep/game-cache" ]
 run "$pkg" "$work/out" "$work/err" OneDrive="$(native_path "$work/OneDrive")" LOCALAPPDATA="$work/local" -- \
   --data-dir "$deep" --sample-exit 7
 check "the game starts in a data folder beyond MAX_PATH" [ "$code" -eq 7 ]
