@@ -32,6 +32,14 @@ if(WIN32)
   # build folders are below it), and no link time in the headers (objcopy, which strips a
   # release, writes SOURCE_DATE_EPOCH there instead, as the compilers take their dates from it).
   add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.)
+  # The prefix of the mingw-built libraries may be a link to another checkout's (the release
+  # check's clone shares this one's), and the paths that reach the compiler name it both ways:
+  # both get one fixed name. A later map wins where two match.
+  if(VORN_MINGW_PREFIX)
+    file(REAL_PATH "${VORN_MINGW_PREFIX}" vorn_mingw_prefix_real)
+    add_compile_options(-ffile-prefix-map=${VORN_MINGW_PREFIX}=mingw-prefix
+                        -ffile-prefix-map=${vorn_mingw_prefix_real}=mingw-prefix)
+  endif()
   add_link_options(-Wl,--no-insert-timestamp)
   include(${CMAKE_CURRENT_LIST_DIR}/windows_system_libraries.cmake)
 endif()
