@@ -99,19 +99,24 @@ build_mingw_libraries() {
   touch "$stamp"
 }
 
+# Unpacks Debian's source package into an empty folder and prints where its tree lies (nothing
+# when it could not be had: the build that needs it then fails and says so).
+unpacked_source() { # package folder
+  ensure_deb_src
+  rm -rf "$2"
+  mkdir -p "$2"
+  (cd "$2" && apt-get source -qq "$1" >>"$log" 2>&1) || fail "apt-get source $1 failed"
+  find "$2" -maxdepth 1 -type d -name "$1-*" | head -1
+}
+
 # LZ4 came after the other libraries, so it has a stamp of its own: a prefix built before it
 # gains it without rebuilding the rest.
 build_mingw_lz4() {
   local stamp="$mingw_prefix/.lz4-complete"
   [ -f "$stamp" ] && return 0
-  ensure_deb_src
   say "building LZ4 for mingw"
-  local src="$deps/src-lz4"
-  rm -rf "$src"
-  mkdir -p "$src"
-  (cd "$src" && apt-get source -qq lz4 >>"$log" 2>&1) || fail "apt-get source lz4 failed"
-  local lz4
-  lz4=$(find "$src" -maxdepth 1 -type d -name 'lz4-*' | head -1)
+  local src="$deps/src-lz4" lz4
+  lz4=$(unpacked_source lz4 "$src")
   mingw_cmake "$lz4/build/cmake" "$src/b-lz4" -DLZ4_BUILD_CLI=OFF -DLZ4_BUILD_LEGACY_LZ4C=OFF \
     -DBUILD_STATIC_LIBS=ON || fail "LZ4 build failed"
   rm -rf "$src"
@@ -124,14 +129,9 @@ build_mingw_lz4() {
 build_mingw_libdeflate() {
   local stamp="$mingw_prefix/.libdeflate-complete"
   [ -f "$stamp" ] && return 0
-  ensure_deb_src
   say "building libdeflate for mingw"
-  local src="$deps/src-libdeflate"
-  rm -rf "$src"
-  mkdir -p "$src"
-  (cd "$src" && apt-get source -qq libdeflate >>"$log" 2>&1) || fail "apt-get source libdeflate failed"
-  local libdeflate
-  libdeflate=$(find "$src" -maxdepth 1 -type d -name 'libdeflate-*' | head -1)
+  local src="$deps/src-libdeflate" libdeflate
+  libdeflate=$(unpacked_source libdeflate "$src")
   make -C "$libdeflate" CC=x86_64-w64-mingw32-gcc-posix AR=x86_64-w64-mingw32-ar libdeflatestatic.lib \
     >>"$log" 2>&1 || fail "libdeflate build failed"
   install -d "$mingw_prefix/lib" "$mingw_prefix/include"
