@@ -1,7 +1,7 @@
 # The disc images of the disc and extraction tests, made at test time by make_disc_fixtures.sh
-# (xorriso, chdman, maxcso) into the build tree, once: the ctest fixture "disc_images" makes them
-# before any test that needs them.
-set(VORN_DISC_FIXTURES ${CMAKE_BINARY_DIR}/disc-fixtures)
+# (xorriso, chdman, maxcso) into a folder that every build tree shares, once: the ctest fixture
+# "disc_images" makes them before any test that needs them.
+set(VORN_DISC_FIXTURES ${PROJECT_SOURCE_DIR}/build/fixtures/disc)
 get_property(disc_fixtures_defined GLOBAL PROPERTY VORN_DISC_FIXTURES_DEFINED)
 if(NOT disc_fixtures_defined)
   set_property(GLOBAL PROPERTY VORN_DISC_FIXTURES_DEFINED TRUE)

@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# Makes the disc images the disc tests read, once per build tree: ISO 9660 images with xorriso,
+# Makes the disc images the disc tests read, once for every build tree: ISO 9660 images with xorriso,
 # CHD images of them with chdman, DVD and CD ones of every track layout, gzip'd ones, and CSO and
 # ZSO images with maxcso; the cue sheets and track files chdman writes back out of CD ones, and the
 # kinds of raw dump no tool here makes, written by hand.
 # Usage: make_disc_fixtures.sh <output folder> <chdman> <maxcso>
-# The folder is remade only when this script changes.
+# The folder is remade only when this script changes; a lock beside it lets the build trees'
+# test runs share it.
 set -euo pipefail
 out=$1
 chdman=$2
 maxcso=$3
+mkdir -p "$(dirname "$out")"
+exec 9>"${out%/}.lock"
+flock 9
 stamp="$out/.made-by-$(cat "$0" "$(dirname "$0")/make_hostile_images.js" | sha1sum | cut -c1-16)"
 [ -f "$stamp" ] && exit 0
 
