@@ -31,9 +31,10 @@ bash scripts/check-format.sh
 
 status=0
 for preset in "${presets[@]}"; do
+  started=$SECONDS
   if [ "$preset" = fuzz ]; then
     echo "== fuzz"
-    { build fuzz && bash scripts/fuzz.sh; } || status=1
+    { build fuzz vorn_fuzzers && bash scripts/fuzz.sh; } || status=1
   elif [ "$preset" = tsan ]; then
     echo "== tsan"
     { build tsan vorn_tsan_tests && ctest --preset tsan -j "$jobs" -L tsan --no-tests=ignore; } || status=1
@@ -54,5 +55,7 @@ for preset in "${presets[@]}"; do
   else
     run_preset "$preset" || status=1
   fi
+  echo "== $preset: $((SECONDS - started)) s"
 done
+echo "== all: $SECONDS s"
 exit $status
