@@ -4,7 +4,7 @@
 // it, as the preparation's choice of disc does before the extraction opens it again. Read-ahead
 // follows VORN_CHD_NOPREFETCH as in the launcher, and VORN_LAUNCHER_LOG with VORN_CHDSTAT shows
 // its statistics line. Built natively and for Windows.
-#include "core/launcher_state.h"
+#include "core/output.h"
 #include "disc/disc_identification.h"
 #include "disc/disc_reader.h"
 #include "peak_memory.h"
@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: disc_extract_bench <disc image> <extract folder>\n");
         return 2;
     }
-    vorn::launcher_state().log_enabled = vorn::env_present("VORN_LAUNCHER_LOG");
+    const vorn::OutputSwitchesOn log_switch({.log_enabled = vorn::env_present("VORN_LAUNCHER_LOG")});
     vorn::DiscReader reader(vorn::disc_reader_settings_of_this_process());
     const auto start = std::chrono::steady_clock::now();
     if (vorn::env_present("BENCH_CHECK_FIRST")) {

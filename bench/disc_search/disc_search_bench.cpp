@@ -2,7 +2,7 @@
 // candidates opened and checked), and prints what it found: the path, or an empty line.
 // With VORN_LAUNCHER_LOG, its log lines say how much it examined.
 // bench/disc_search/run.sh times it beside find over the same tree.
-#include "core/launcher_state.h"
+#include "core/output.h"
 #include "disc/disc_reader.h"
 #include "disc_search/disc_search.h"
 #include "disc_search/disc_search_folders.h"
@@ -12,7 +12,7 @@
 #include <string>
 
 int main() {
-    vorn::launcher_state().log_enabled = vorn::env_present("VORN_LAUNCHER_LOG");
+    const vorn::OutputSwitchesOn log_switch({.log_enabled = vorn::env_present("VORN_LAUNCHER_LOG")});
     vorn::DiscReader reader(vorn::disc_reader_settings_of_this_process());
     const std::string found = vorn::disc_search(reader, vorn::search_install_folder()).found;
     vorn::disc_close(reader);

@@ -1,5 +1,6 @@
 #pragma once
-// The one process-wide record of the launcher: flags, folders, argument lists and the build key.
+// The record of one run of the launcher: flags, folders, argument lists and the build key.
+// run_launcher makes it for its run and hands it down; nothing of it outlives the run.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,8 +24,5 @@ struct LauncherState {
     std::string build_key;
     std::string contract_text;  // the whole of builder/contract.json
 };
-
-// The process's instance, constructed empty before main runs.
-LauncherState& launcher_state();
 
 }  // namespace vorn

@@ -10,6 +10,7 @@
 namespace vorn {
 namespace {
 
+OutputSwitches g_switches;
 ErrorDialog g_error_dialog;
 ConsoleOverlay g_overlay;
 
@@ -38,8 +39,16 @@ void write_formatted(std::FILE* stream, const char* format, va_list arguments) {
 
 }  // namespace
 
+OutputSwitches output_switches_of(const LauncherState& state) {
+    return {.log_enabled = state.log_enabled, .windows_suppressed = state.windows_suppressed};
+}
+
+OutputSwitchesOn::OutputSwitchesOn(OutputSwitches switches) : before_(std::exchange(g_switches, switches)) {}
+
+OutputSwitchesOn::~OutputSwitchesOn() { g_switches = before_; }
+
 void log_line(const char* format, ...) {
-    if (!launcher_state().log_enabled) {
+    if (!g_switches.log_enabled) {
         return;
     }
     va_list arguments;
@@ -49,7 +58,7 @@ void log_line(const char* format, ...) {
 }
 
 void log_output_line(std::string_view line) {
-    if (!launcher_state().log_enabled) {
+    if (!g_switches.log_enabled) {
         return;
     }
     std::string text(line);
@@ -75,7 +84,7 @@ void write_result_line(std::string_view text) { write_console_lines(stdout, text
 
 void report_error(const std::string& message) {
     write_note(message);
-    if (launcher_state().windows_suppressed || g_error_dialog == nullptr) {
+    if (g_switches.windows_suppressed || g_error_dialog == nullptr) {
         return;
     }
     g_error_dialog(message);

@@ -11,6 +11,8 @@
 
 namespace vorn {
 
+struct LauncherState;
+
 // gnu_printf checks the formats against the C99 printf that every build uses (mingw's own on
 // Windows); clang knows that family only as printf.
 #if defined(__clang__)
@@ -18,6 +20,28 @@ namespace vorn {
 #else
 #define VORN_PRINTF_FORMAT gnu_printf
 #endif
+
+// Whether the channels below write log lines at all, and whether report_error may show its
+// dialog. The entry sets them from its LauncherState for the length of its run; outside a run the
+// log is off and the dialog, once installed, is allowed.
+struct OutputSwitches {
+    bool log_enabled = false;
+    bool windows_suppressed = false;
+};
+// The switches of a run: its state's log_enabled and windows_suppressed.
+OutputSwitches output_switches_of(const LauncherState& state);
+
+// The switches in force for as long as this lives; the ones before it come back after it.
+class OutputSwitchesOn {
+public:
+    explicit OutputSwitchesOn(OutputSwitches switches);
+    OutputSwitchesOn(const OutputSwitchesOn&) = delete;
+    OutputSwitchesOn& operator=(const OutputSwitchesOn&) = delete;
+    ~OutputSwitchesOn();
+
+private:
+    OutputSwitches before_;
+};
 
 // Writes a printf-style line to standard error when the log is on (VORN_LAUNCHER_LOG), and
 // nothing otherwise. The format carries its own line feed.

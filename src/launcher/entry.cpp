@@ -49,10 +49,9 @@ constexpr const char* kHelpText =
     "\n";
 
 // Prepares, then plays the new build, or offers the previous one when the preparation failed.
-ExitCode prepare_and_play(const LauncherInputs& inputs, Presentation& presentation, WindowWording wording,
-                          const std::filesystem::path& repair_path, FileLock& update_lock,
+ExitCode prepare_and_play(const LauncherInputs& inputs, LauncherState& state, Presentation& presentation,
+                          WindowWording wording, const std::filesystem::path& repair_path, FileLock& update_lock,
                           const std::filesystem::path& start_folder) {
-    const LauncherState& state = launcher_state();
     // Made for the one preparation of the run; the reader's destructor joins its read-ahead
     // threads, should an image still be open.
     DiscReader disc_reader(inputs.disc_reader_settings);
@@ -60,9 +59,9 @@ ExitCode prepare_and_play(const LauncherInputs& inputs, Presentation& presentati
     // start that found its executable invalid, VORN_INSTALL_DIR is the one that start set.
     const PreparationServices services{disc_reader, presentation, search_install_folder(), inputs.diagnostic_run,
                                        start_folder};
-    const ExitCode result = prepare_game(services, wording, repair_path);
+    const ExitCode result = prepare_game(state, services, wording, repair_path);
     if (result == ExitCode::success) {
-        const std::filesystem::path current = find_ready_build();
+        const std::filesystem::path current = find_ready_build(state);
         if (current.empty()) {
             report_error("The game was prepared but cannot be found in " + path_to_utf8(state.game_cache_path) + ".");
             return ExitCode::prepared_build_missing;
@@ -71,9 +70,9 @@ ExitCode prepare_and_play(const LauncherInputs& inputs, Presentation& presentati
             write_result_line("ready: %s\n", path_to_utf8(current).c_str());
             return ExitCode::success;
         }
-        return start_game(current, update_lock);
+        return start_game(state, current, update_lock);
     }
-    const std::filesystem::path fallback = find_fallback_build(repair_path);
+    const std::filesystem::path fallback = find_fallback_build(state, repair_path);
     if (result == ExitCode::cancelled) {
         return result;  // a cancelled preparation offers nothing
     }
@@ -83,18 +82,19 @@ ExitCode prepare_and_play(const LauncherInputs& inputs, Presentation& presentati
             "The new version could not be prepared. You can keep playing the version you had before while "
             "this is fixed.",
             {"Play the previous version", "Quit"}, 1) == 0) {
-        return start_game(fallback, update_lock);
+        return start_game(state, fallback, update_lock);
     }
     return result;
 }
 
 // Runs the launcher in the package root in this one's place, with the same arguments.
-ExitCode hand_over(const std::filesystem::path& root, const std::filesystem::path& root_exe) {
+ExitCode hand_over(const std::filesystem::path& root, const std::filesystem::path& root_exe,
+                   const std::vector<std::string>& launcher_args) {
     if (query_target(root_exe) != EntryState::regular_file) {
         return ExitCode::hand_over_target_missing;
     }
     write_note("starting " + path_to_utf8(root_exe));
-    return run_launcher_copy(root_exe, root, launcher_state().launcher_args, ExitCode::launcher_copy_not_started);
+    return run_launcher_copy(root_exe, root, launcher_args, ExitCode::launcher_copy_not_started);
 }
 
 }  // namespace
@@ -110,7 +110,9 @@ LauncherInputs launcher_inputs_of_this_process(int argc, char** argv) {
 }
 
 ExitCode run_launcher(const LauncherInputs& inputs) {
-    LauncherState& state = launcher_state();
+    // This run's own record, handed to every step that reads it; nothing of an earlier run in the
+    // process is in it.
+    LauncherState state;
 
     // The switches of the environment.
     state.log_enabled = inputs.log_switch;
@@ -124,7 +126,8 @@ ExitCode run_launcher(const LauncherInputs& inputs) {
     const std::vector<std::string>& arguments = inputs.arguments;
     attach_parent_console();
     const bool help_requested = parse_launcher_options(arguments, state);
-    // The options have said whether windows are suppressed: nothing is shown before this.
+    // The options have said whether windows are suppressed: nothing is written or shown before this.
+    const OutputSwitchesOn output_switches(output_switches_of(state));
     const std::unique_ptr<Presentation> presentation = inputs.create_presentation(state.windows_suppressed);
     const ErrorDialogOn error_dialog(*presentation);
 
@@ -144,14 +147,14 @@ ExitCode run_launcher(const LauncherInputs& inputs) {
         return ExitCode::update_unfinished;
     }
     if (root.from_previous || outcome == UpdateOutcome::restart) {
-        return hand_over(root.root, root_exe);
+        return hand_over(root.root, root_exe, state.launcher_args);
     }
 
     // The data folder and the game cache. Errors are left to the first step that writes there.
     // The folder the launcher was started from is kept for the paths the player types later.
     std::error_code ignored;
     const std::filesystem::path start_folder = std::filesystem::current_path(ignored);
-    state.data_path = choose_data_folder();
+    state.data_path = choose_data_folder(state.install_path, state.data_dir_option);
     std::filesystem::create_directories(state.data_path, ignored);
     const GameCacheFolders folders = locate_game_cache(state.data_path);
     state.settings_path = folders.settings_path;
@@ -182,13 +185,13 @@ ExitCode run_launcher(const LauncherInputs& inputs) {
 
     // A ready build is played.
     const std::filesystem::path current =
-        state.rebuild || state.prepare_only ? std::filesystem::path() : find_ready_build();
+        state.rebuild || state.prepare_only ? std::filesystem::path() : find_ready_build(state);
     if (!current.empty()) {
-        if (const std::optional<ExitCode> code = start_game_unless_invalid(current, update_lock.lock)) {
+        if (const std::optional<ExitCode> code = start_game_unless_invalid(state, current, update_lock.lock)) {
             return *code;
         }
         write_note("repairing the invalid game executable.");
-        return prepare_and_play(inputs, *presentation, WindowWording::preparing, current, update_lock.lock,
+        return prepare_and_play(inputs, state, *presentation, WindowWording::preparing, current, update_lock.lock,
                                 start_folder);
     }
 
@@ -204,9 +207,10 @@ ExitCode run_launcher(const LauncherInputs& inputs) {
         return ExitCode::success;
     }
     // An earlier build means this preparation follows a package update.
-    const bool after_update = !find_fallback_build({}).empty() && !state.rebuild && !state.prepare_only;
-    return prepare_and_play(inputs, *presentation, after_update ? WindowWording::updating : WindowWording::preparing,
-                            {}, update_lock.lock, start_folder);
+    const bool after_update = !find_fallback_build(state, {}).empty() && !state.rebuild && !state.prepare_only;
+    return prepare_and_play(inputs, state, *presentation,
+                            after_update ? WindowWording::updating : WindowWording::preparing, {}, update_lock.lock,
+                            start_folder);
 }
 
 }  // namespace vorn

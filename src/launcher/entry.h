@@ -31,7 +31,8 @@ struct LauncherInputs {
 // argc and argv only stand in for elsewhere), its environment and its own presentation.
 LauncherInputs launcher_inputs_of_this_process(int argc, char** argv);
 
-// Fills the process's LauncherState from `inputs` and walks the sequence.
+// Makes this run's LauncherState from `inputs` and walks the sequence. The state, and the output
+// switches set from it, last for the run only.
 ExitCode run_launcher(const LauncherInputs& inputs);
 
 }  // namespace vorn

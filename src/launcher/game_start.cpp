@@ -1,6 +1,5 @@
 #include "launcher/game_start.h"
 
-#include "core/launcher_state.h"
 #include "core/output.h"
 #include "launcher/child_command.h"
 #include "launcher/options.h"
@@ -30,9 +29,8 @@ enum class InvalidExecutable {
 };
 
 // start_game, and start_game_unless_invalid with hand_back.
-std::optional<ExitCode> start_and_wait(const std::filesystem::path& exe, FileLock& lock,
+std::optional<ExitCode> start_and_wait(const LauncherState& state, const std::filesystem::path& exe, FileLock& lock,
                                        InvalidExecutable invalid_executable) {
-    const LauncherState& state = launcher_state();
     env_set("VORN_INSTALL_DIR", path_to_utf8(state.install_path));
     env_set("VORN_LAUNCHER_EXE", path_to_utf8(state.exe_path));
 
@@ -93,13 +91,14 @@ std::string game_start_failure_message(const std::filesystem::path& exe, const S
     return message;
 }
 
-ExitCode start_game(const std::filesystem::path& exe, FileLock& lock) {
+ExitCode start_game(const LauncherState& state, const std::filesystem::path& exe, FileLock& lock) {
     // Reporting every failure, it always has a code to give.
-    return *start_and_wait(exe, lock, InvalidExecutable::report);
+    return *start_and_wait(state, exe, lock, InvalidExecutable::report);
 }
 
-std::optional<ExitCode> start_game_unless_invalid(const std::filesystem::path& exe, FileLock& lock) {
-    return start_and_wait(exe, lock, InvalidExecutable::hand_back);
+std::optional<ExitCode> start_game_unless_invalid(const LauncherState& state, const std::filesystem::path& exe,
+                                                  FileLock& lock) {
+    return start_and_wait(state, exe, lock, InvalidExecutable::hand_back);
 }
 
 ExitCode run_launcher_copy(const std::filesystem::path& exe, const std::filesystem::path& working_folder,

@@ -2,6 +2,7 @@
 // Starting the prepared game and waiting for it, restarting the launcher when the game asks, and
 // starting copies of the launcher.
 #include "core/exit_code.h"
+#include "core/launcher_state.h"
 #include "platform/locks.h"
 #include "platform/processes.h"
 
@@ -16,15 +17,16 @@ namespace vorn {
 // How often in a row the game is started again when it exits with ExitCode::restart_requested.
 inline constexpr int kRestartLimit = 3;
 
-// Starts the game with the data folder and the passed-on arguments, closes the update read lock
+// Starts the game with the run's data folder and passed-on arguments, closes the update read lock
 // as soon as it runs, and returns its exit code (or, for a restart request, that of a fresh copy
-// of the launcher). A game that cannot be started is reported and gives
+// of the launcher with the run's arguments). A game that cannot be started is reported and gives
 // ExitCode::game_not_started.
-ExitCode start_game(const std::filesystem::path& exe, FileLock& lock);
+ExitCode start_game(const LauncherState& state, const std::filesystem::path& exe, FileLock& lock);
 
 // As start_game, except for an executable that the system rejects as invalid: that one is not
 // reported, and nothing is returned, so that the caller can prepare the build again.
-std::optional<ExitCode> start_game_unless_invalid(const std::filesystem::path& exe, FileLock& lock);
+std::optional<ExitCode> start_game_unless_invalid(const LauncherState& state, const std::filesystem::path& exe,
+                                                  FileLock& lock);
 
 // The restart counter's text as the Windows C run time's _wtoi reads it: leading blanks, an
 // optional sign and decimal digits up to the first other character; 0 without digits, INT_MAX or

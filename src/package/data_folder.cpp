@@ -1,6 +1,5 @@
 #include "package/data_folder.h"
 
-#include "core/launcher_state.h"
 #include "core/output.h"
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -41,15 +40,15 @@ std::filesystem::path per_user_base() {
 
 }  // namespace
 
-std::filesystem::path choose_data_folder() {
-    const LauncherState& state = launcher_state();
-    if (!state.data_dir_option.empty()) {
-        return path_from_utf8(state.data_dir_option);
+std::filesystem::path choose_data_folder(const std::filesystem::path& install_path,
+                                         const std::string& data_dir_option) {
+    if (!data_dir_option.empty()) {
+        return path_from_utf8(data_dir_option);
     }
     std::error_code ignored;
-    std::filesystem::create_directories(state.install_path, ignored);
-    if (folder_is_writable(state.install_path)) {
-        return state.install_path;
+    std::filesystem::create_directories(install_path, ignored);
+    if (folder_is_writable(install_path)) {
+        return install_path;
     }
     return per_user_base() / "VORN-Cairn2";
 }

@@ -1,6 +1,5 @@
 #include "package/data_layout_migration.h"
 
-#include "core/launcher_state.h"
 #include "package/entry_query.h"
 #include "platform/text.h"
 
@@ -23,8 +22,7 @@ void migrate_folder(const std::filesystem::path& base, std::string_view from, st
     std::filesystem::rename(source, target, ignored);
 }
 
-void migrate_data_layout() {
-    const std::filesystem::path& base = launcher_state().data_path;
+void migrate_data_layout(const std::filesystem::path& base) {
     if (entry_exists(query_entry(base / "tools" / "build.js"))) {
         return;
     }

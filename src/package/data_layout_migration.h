@@ -6,9 +6,9 @@
 namespace vorn {
 
 // build -> data, then data/shots -> screenshots (only once build has moved), memcard ->
-// saves/memcard, memcard-backups -> saves/memcard-backups, all below LauncherState.data_path.
+// saves/memcard, memcard-backups -> saves/memcard-backups, all below the data folder `base`.
 // Nothing at all when tools/build.js exists there. Failures leave the old folders in place.
-void migrate_data_layout();
+void migrate_data_layout(const std::filesystem::path& base);
 
 // Renames base/from to base/to (forward-slash relative paths) when from is a folder and to does
 // not exist, creating to's parent first. Folders under both names are never merged.

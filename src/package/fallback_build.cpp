@@ -1,6 +1,5 @@
 #include "package/fallback_build.h"
 
-#include "core/launcher_state.h"
 #include "json/current_record.h"
 #include "package/entry_query.h"
 #include "package/ready_build.h"
@@ -24,8 +23,7 @@ std::filesystem::path from_record(const std::filesystem::path& game_cache, const
 }
 
 // Before packages had a builder, the launcher file was the game itself.
-std::filesystem::path from_package_without_builder() {
-    const LauncherState& state = launcher_state();
+std::filesystem::path from_package_without_builder(const LauncherState& state) {
     const std::filesystem::path previous = state.install_path / "update" / "previous";
     if (entry_exists(query_entry(previous / "builder"))) {
         return {};
@@ -36,15 +34,15 @@ std::filesystem::path from_package_without_builder() {
 
 }  // namespace
 
-std::filesystem::path find_fallback_build(const std::filesystem::path& excluded) {
-    const std::filesystem::path& game_cache = launcher_state().game_cache_path;
+std::filesystem::path find_fallback_build(const LauncherState& state, const std::filesystem::path& excluded) {
+    const std::filesystem::path& game_cache = state.game_cache_path;
     CurrentBuildRecord record;
     if (read_current_record(game_cache, record)) {
         if (std::filesystem::path found = from_record(game_cache, record, excluded); !found.empty()) {
             return found;
         }
     }
-    return from_package_without_builder();
+    return from_package_without_builder(state);
 }
 
 }  // namespace vorn

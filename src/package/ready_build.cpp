@@ -1,6 +1,5 @@
 #include "package/ready_build.h"
 
-#include "core/launcher_state.h"
 #include "package/entry_query.h"
 #include "platform/text.h"
 
@@ -32,8 +31,7 @@ std::filesystem::path ready_build_path(const std::filesystem::path& game_cache, 
     return exe;
 }
 
-std::filesystem::path find_ready_build() {
-    const LauncherState& state = launcher_state();
+std::filesystem::path find_ready_build(const LauncherState& state) {
     CurrentBuildRecord record;
     if (!read_current_record(state.game_cache_path, record) || record.build_key != state.build_key) {
         return {};

@@ -1,5 +1,6 @@
 #pragma once
 // Whether the build recorded in the game cache's current.json is ready to be played.
+#include "core/launcher_state.h"
 #include "json/current_record.h"
 
 #include <filesystem>
@@ -15,8 +16,8 @@ std::filesystem::path cache_relative_path(const std::filesystem::path& game_cach
 // decimal is exactly exeBytes; otherwise empty. The build key is not looked at.
 std::filesystem::path ready_build_path(const std::filesystem::path& game_cache, const CurrentBuildRecord& record);
 
-// The recorded executable when current.json reads, names this package's build key and passes
-// ready_build_path; otherwise empty.
-std::filesystem::path find_ready_build();
+// The recorded executable when the run's game cache's current.json reads, names the run's build
+// key and passes ready_build_path; otherwise empty.
+std::filesystem::path find_ready_build(const LauncherState& state);
 
 }  // namespace vorn

@@ -1,6 +1,5 @@
 #include "prepare/builder_runner.h"
 
-#include "core/launcher_state.h"
 #include "core/output.h"
 #include "package/entry_query.h"
 #include "package/ready_build.h"
@@ -78,9 +77,8 @@ void split_lines(BuilderProcess& builder, std::vector<std::string>& lines, Carri
 }
 
 // Node.js runs the builder's script in the install folder.
-ProcessCommand builder_command(BuilderMode mode, const std::filesystem::path& node,
+ProcessCommand builder_command(const LauncherState& state, BuilderMode mode, const std::filesystem::path& node,
                                const std::filesystem::path& script) {
-    const LauncherState& state = launcher_state();
     ProcessCommand command{node,
                            {path_to_utf8(script), "--install", path_to_utf8(state.install_path), "--cache",
                             path_to_utf8(state.game_cache_path), "--json"},
@@ -107,9 +105,8 @@ double seconds_since(Clock::time_point start) {
            1e9;
 }
 
-void treat_lines(Presentation& presentation, const std::vector<std::string>& lines, BuilderRunState& run,
-                 Clock::time_point start) {
-    const LauncherState& state = launcher_state();
+void treat_lines(const LauncherState& state, Presentation& presentation, const std::vector<std::string>& lines,
+                 BuilderRunState& run, Clock::time_point start) {
     ProgressState& progress = progress_state();
     for (const std::string& line : lines) {
         const BuilderLine kind = apply_builder_line(line, state.build_key, run, progress);
@@ -146,12 +143,12 @@ ExitCode cancel(Presentation& presentation, BuilderProcess& builder) {
     return ExitCode::cancelled;
 }
 
-ExitCode finish(BuilderMode mode, const BuilderRunState& run, Clock::time_point start) {
+ExitCode finish(const LauncherState& state, BuilderMode mode, const BuilderRunState& run, Clock::time_point start) {
     if (run.exit_code == 0) {
         if (mode == BuilderMode::check_package && run.package_verified) {
             return ExitCode::success;
         }
-        if (mode == BuilderMode::build && !find_ready_build().empty()) {
+        if (mode == BuilderMode::build && !find_ready_build(state).empty()) {
             write_result_line("ready in %.1f s\n", seconds_since(start));
             return ExitCode::success;
         }
@@ -191,8 +188,7 @@ bool poll_builder(BuilderProcess& builder, std::vector<std::string>& lines, std:
     return false;
 }
 
-ExitCode run_builder(Presentation& presentation, BuilderMode mode) {
-    const LauncherState& state = launcher_state();
+ExitCode run_builder(const LauncherState& state, Presentation& presentation, BuilderMode mode) {
     const std::filesystem::path node = state.install_path / "toolchain" / "node" / executable_file_name("node");
     const std::filesystem::path script = state.install_path / "builder" / "tools" / "player-build.js";
     // Any kind of entry counts; an error while asking counts as missing.
@@ -200,7 +196,7 @@ ExitCode run_builder(Presentation& presentation, BuilderMode mode) {
         report_error(kIncompletePackage);
         return ExitCode::builder_not_started;
     }
-    const ProcessCommand command = builder_command(mode, node, script);
+    const ProcessCommand command = builder_command(state, mode, node, script);
     env_remove("NODE_OPTIONS");
     env_remove("NODE_PATH");
 
@@ -234,9 +230,9 @@ ExitCode run_builder(Presentation& presentation, BuilderMode mode) {
         while (!output_paused) {
             std::vector<std::string> lines;
             const bool running = poll_builder(builder, lines, run.exit_code);
-            treat_lines(presentation, lines, run, start_time);
+            treat_lines(state, presentation, lines, run, start_time);
             if (!running) {
-                return finish(mode, run, start_time);
+                return finish(state, mode, run, start_time);
             }
             if (Clock::now() >= round_end) {
                 break;

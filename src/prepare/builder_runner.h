@@ -3,6 +3,7 @@
 // ends all its processes, its line protocol turned into progress and console lines, cancelling,
 // and one result with a reported message.
 #include "core/exit_code.h"
+#include "core/launcher_state.h"
 #include "platform/jobs.h"
 #include "prepare/builder_events.h"
 #include "prepare/long_builder_line.h"
@@ -31,10 +32,11 @@ struct BuilderProcess {
     std::optional<std::chrono::steady_clock::time_point> late_output_deadline;
 };
 
-// Runs the builder in the given mode to its end, reporting every failure itself, with its
-// progress on `presentation`, and gives success, cancelled, builder_not_started or
-// builder_failed. Must run on the thread of the progress window.
-ExitCode run_builder(Presentation& presentation, BuilderMode mode);
+// Runs the builder of the run's install folder for its game cache and build key, in the given
+// mode, to its end, reporting every failure itself, with its progress on `presentation`, and
+// gives success, cancelled, builder_not_started or builder_failed. Must run on the thread of the
+// progress window.
+ExitCode run_builder(const LauncherState& state, Presentation& presentation, BuilderMode mode);
 
 // One read without blocking, of at most 1 MiB: appends the complete output lines to `lines`
 // and returns true while the builder runs, and after its end for as long as the processes it left

@@ -1,6 +1,5 @@
 #include "prepare/disc_choice.h"
 
-#include "core/launcher_state.h"
 #include "core/output.h"
 #include "disc/disc_identification.h"
 #include "disc/disc_reader.h"
@@ -63,14 +62,13 @@ std::string not_found_message(const std::filesystem::path& disc_folder, const st
 // Asks the player until an image is found or chosen, the player quits, or the rounds run out.
 // `search` is the search that found nothing; each Search again replaces it.
 std::string not_found_dialog_loop(DiscReader& reader, Presentation& presentation, DiscSearchResult search,
-                                  const std::string& search_install_folder, const std::filesystem::path& start_folder) {
-    const LauncherState& state = launcher_state();
+                                  const DiscSources& sources) {
     for (int round = 0; round < kNotFoundRounds; ++round) {
-        const std::filesystem::path disc_folder = state.data_path / "disc";
+        const std::filesystem::path disc_folder = sources.data_path / "disc";
         std::error_code ignored;
         std::filesystem::create_directories(disc_folder, ignored);
         const std::string message = not_found_message(disc_folder, search.unusable);
-        if (state.windows_suppressed) {
+        if (sources.windows_suppressed) {
             write_note(message);
             return {};
         }
@@ -79,7 +77,7 @@ std::string not_found_dialog_loop(DiscReader& reader, Presentation& presentation
             return {};
         }
         if (choice == 1) {
-            const std::string chosen = presentation.choose_disc_image(start_folder);
+            const std::string chosen = presentation.choose_disc_image(sources.start_folder);
             if (chosen.empty()) {
                 continue;  // a cancelled file dialog ends the round
             }
@@ -91,7 +89,7 @@ std::string not_found_dialog_loop(DiscReader& reader, Presentation& presentation
                                     {"OK"}, 0);
             continue;
         }
-        search = disc_search(reader, search_install_folder);
+        search = disc_search(reader, sources.search_install_folder);
         if (!search.found.empty()) {
             return search.found;
         }
@@ -99,32 +97,28 @@ std::string not_found_dialog_loop(DiscReader& reader, Presentation& presentation
     return {};
 }
 
-std::string find_disc(DiscReader& reader, Presentation& presentation, const std::string& search_install_folder,
-                      const std::filesystem::path& start_folder) {
-    const LauncherState& state = launcher_state();
-    if (!state.iso_option.empty()) {
-        return check_iso_option(reader, state.iso_option);
+std::string find_disc(DiscReader& reader, Presentation& presentation, const DiscSources& sources) {
+    if (!sources.iso_option.empty()) {
+        return check_iso_option(reader, sources.iso_option);
     }
-    std::string remembered = read_remembered_disc_path(state.settings_path);
+    std::string remembered = read_remembered_disc_path(sources.settings_path);
     if (!remembered.empty() && disc_is_supported(reader, remembered)) {
         return remembered;
     }
     progress_state().label = "Looking for your disc image...";
     presentation.refresh_progress_window();
     presentation.pump_messages(0);
-    DiscSearchResult search = disc_search(reader, search_install_folder);
+    DiscSearchResult search = disc_search(reader, sources.search_install_folder);
     if (!search.found.empty()) {
         return search.found;
     }
-    return not_found_dialog_loop(reader, presentation, std::move(search), search_install_folder, start_folder);
+    return not_found_dialog_loop(reader, presentation, std::move(search), sources);
 }
 
 }  // namespace
 
-std::string choose_disc_for_preparation(DiscReader& reader, Presentation& presentation,
-                                        const std::string& search_install_folder,
-                                        const std::filesystem::path& start_folder) {
-    std::string disc = find_disc(reader, presentation, search_install_folder, start_folder);
+std::string choose_disc_for_preparation(DiscReader& reader, Presentation& presentation, const DiscSources& sources) {
+    std::string disc = find_disc(reader, presentation, sources);
     disc_close(reader);  // identification may have left an image open
     return disc;
 }

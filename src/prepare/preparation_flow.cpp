@@ -1,6 +1,5 @@
 #include "prepare/preparation_flow.h"
 
-#include "core/launcher_state.h"
 #include "core/output.h"
 #include "disc/disc_reader.h"
 #include "disc_search/remembered_disc_path.h"
@@ -35,8 +34,9 @@ constexpr const char* kWaitingLabel =
 // destructor, also when an allocation failure unwinds the flow.
 class Preparation {
 public:
-    Preparation(const PreparationServices& services, WindowWording wording, std::filesystem::path repair_path)
-        : services_(services), wording_(wording), repair_path_(std::move(repair_path)) {}
+    Preparation(LauncherState& state, const PreparationServices& services, WindowWording wording,
+                std::filesystem::path repair_path)
+        : state_(state), services_(services), wording_(wording), repair_path_(std::move(repair_path)) {}
     Preparation(const Preparation&) = delete;
     Preparation& operator=(const Preparation&) = delete;
     ~Preparation() {
@@ -54,6 +54,7 @@ private:
     ExitCode extract(const std::string& disc) const;
     void remember(const std::string& disc) const;
 
+    LauncherState& state_;
     const PreparationServices& services_;
     WindowWording wording_;
     std::filesystem::path repair_path_;
@@ -62,28 +63,27 @@ private:
 };
 
 ExitCode Preparation::run() {
-    LauncherState& state = launcher_state();
     if (const unsigned long error = set_own_high_qos(); error != 0) {
         log_line("[launcher] could not set HighQoS on launcher (error %lu)\n", error);
     }
     services_.presentation.open_progress_window(wording_ == WindowWording::updating);
 
     if (repair_path_.empty()) {
-        if (const ExitCode r = run_builder(services_.presentation, BuilderMode::check_package);
+        if (const ExitCode r = run_builder(state_, services_.presentation, BuilderMode::check_package);
             r != ExitCode::success) {
             return r;
         }
-        migrate_data_layout();
+        migrate_data_layout(state_.data_path);
         // The migration may have moved the settings folder.
-        const GameCacheFolders folders = locate_game_cache(state.data_path);
-        state.settings_path = folders.settings_path;
-        state.game_cache_path = folders.game_cache_path;
+        const GameCacheFolders folders = locate_game_cache(state_.data_path);
+        state_.settings_path = folders.settings_path;
+        state_.game_cache_path = folders.game_cache_path;
     }
 
     std::error_code error;
-    std::filesystem::create_directories(state.game_cache_path, error);
+    std::filesystem::create_directories(state_.game_cache_path, error);
     if (error) {
-        report_unwritable_folder(state.game_cache_path, error);
+        report_unwritable_folder(state_.game_cache_path, error);
         return ExitCode::game_cache_unusable;
     }
     if (const ExitCode r = take_build_lock(); r != ExitCode::success) {
@@ -93,14 +93,19 @@ ExitCode Preparation::run() {
         return *done;
     }
     if (!repair_path_.empty()) {
-        if (const ExitCode r = run_builder(services_.presentation, BuilderMode::check_package);
+        if (const ExitCode r = run_builder(state_, services_.presentation, BuilderMode::check_package);
             r != ExitCode::success) {
             return r;
         }
     }
 
     const std::string disc = choose_disc_for_preparation(services_.disc_reader, services_.presentation,
-                                                         services_.search_install_folder, services_.start_folder);
+                                                         {.iso_option = state_.iso_option,
+                                                          .settings_path = state_.settings_path,
+                                                          .search_install_folder = services_.search_install_folder,
+                                                          .data_path = state_.data_path,
+                                                          .start_folder = services_.start_folder,
+                                                          .windows_suppressed = state_.windows_suppressed});
     if (disc.empty()) {
         return ExitCode::no_disc_image;
     }
@@ -110,7 +115,7 @@ ExitCode Preparation::run() {
     if (const ExitCode r = extract(disc); r != ExitCode::success) {
         return r;
     }
-    if (const ExitCode r = run_builder(services_.presentation, BuilderMode::build); r != ExitCode::success) {
+    if (const ExitCode r = run_builder(state_, services_.presentation, BuilderMode::build); r != ExitCode::success) {
         return r;
     }
     remember(disc);
@@ -120,7 +125,7 @@ ExitCode Preparation::run() {
 // Waits in 500 ms rounds while another launcher prepares in the same game cache. Ctrl+C or a
 // termination request meanwhile cancels the wait, as it cancels a builder run.
 ExitCode Preparation::take_build_lock() {
-    const std::filesystem::path lock_path = launcher_state().game_cache_path / "build.lock";
+    const std::filesystem::path lock_path = state_.game_cache_path / "build.lock";
     const CancelSignalWatch signals;
     for (;;) {
         std::error_code error;
@@ -156,33 +161,32 @@ ExitCode Preparation::take_build_lock() {
 
 // Nothing when a build is needed; otherwise the result to end with.
 std::optional<ExitCode> Preparation::decide_build() {
-    const LauncherState& state = launcher_state();
     CurrentBuildRecord record;
-    if (!read_current_record(state.game_cache_path, record) || record.build_key != state.build_key) {
+    if (!read_current_record(state_.game_cache_path, record) || record.build_key != state_.build_key) {
         return std::nullopt;
     }
-    const std::filesystem::path exe = ready_build_path(state.game_cache_path, record);
+    const std::filesystem::path exe = ready_build_path(state_.game_cache_path, record);
     if (!repair_path_.empty() && repair_path_ == exe) {
         // The recorded executable is the damaged one: unrecord it before anything else, so a
         // failed build leaves no ready build behind.
-        if (!write_file_atomically(state.game_cache_path / "current.json", zero_exe_bytes(record))) {
+        if (!write_file_atomically(state_.game_cache_path / "current.json", zero_exe_bytes(record))) {
             report_error("Could not invalidate the damaged game cache entry.");
             return ExitCode::game_cache_unusable;
         }
         return std::nullopt;
     }
-    if (exe.empty() || state.rebuild || (state.prepare_only && !waited_)) {
+    if (exe.empty() || state_.rebuild || (state_.prepare_only && !waited_)) {
         return std::nullopt;
     }
     return ExitCode::success;
 }
 
 ExitCode Preparation::check_free_space() const {
-    return require_free_space(required_free_bytes(bytes_used_below(launcher_state().game_cache_path / "work")));
+    return require_free_space(required_free_bytes(bytes_used_below(state_.game_cache_path / "work")));
 }
 
 ExitCode Preparation::require_free_space(std::uint64_t required) const {
-    const std::filesystem::path& cache = launcher_state().game_cache_path;
+    const std::filesystem::path& cache = state_.game_cache_path;
     const std::optional<std::uint64_t> available = services_.available_space(cache);
     if (!available) {
         return ExitCode::success;  // an unknown free space does not stop the preparation
@@ -201,7 +205,7 @@ ExitCode Preparation::extract(const std::string& disc) const {
     services_.presentation.pump_messages(0);
     std::string message;
     DiscReader& reader = services_.disc_reader;
-    const std::filesystem::path folder = launcher_state().game_cache_path / "work" / "extract";
+    const std::filesystem::path folder = state_.game_cache_path / "work" / "extract";
     bool ok = disc_open(reader, disc);
     if (ok) {
         // The sizes come from the image's directory, which may claim gigabytes of a small file:
@@ -223,18 +227,17 @@ ExitCode Preparation::extract(const std::string& disc) const {
 // iso.cfg changes only after a normal, successful preparation from an image the player did not
 // name (or asked to remember with VORN_REMEMBER_ISO).
 void Preparation::remember(const std::string& disc) const {
-    const LauncherState& state = launcher_state();
-    if ((state.iso_option.empty() || env_present("VORN_REMEMBER_ISO")) && !state.prepare_only &&
+    if ((state_.iso_option.empty() || env_present("VORN_REMEMBER_ISO")) && !state_.prepare_only &&
         !services_.diagnostic_run) {
-        remember_disc_path(state.settings_path, disc);
+        remember_disc_path(state_.settings_path, disc);
     }
 }
 
 }  // namespace
 
-ExitCode prepare_game(const PreparationServices& services, WindowWording wording,
+ExitCode prepare_game(LauncherState& state, const PreparationServices& services, WindowWording wording,
                       const std::filesystem::path& repair_path) {
-    Preparation preparation(services, wording, repair_path);
+    Preparation preparation(state, services, wording, repair_path);
     return preparation.run();
 }
 

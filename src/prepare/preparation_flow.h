@@ -2,6 +2,7 @@
 // The preparation of the game: the package check, the game cache lock, the disc image, the free
 // space, the extraction and the build, all under the progress window.
 #include "core/exit_code.h"
+#include "core/launcher_state.h"
 #include "disc/disc_reader.h"
 #include "prepare/free_space.h"
 #include "ui/presentation.h"
@@ -31,8 +32,9 @@ enum class WindowWording { preparing, updating };
 // player cancelled, and for the failures it has already reported: game_cache_unusable,
 // no_disc_image, disc_unreadable (also for files that cannot be written), not_enough_space,
 // builder_not_started and builder_failed. `repair_path` is the ready build's executable that was
-// found invalid, or empty.
-ExitCode prepare_game(const PreparationServices& services, WindowWording wording,
+// found invalid, or empty. A data layout moved on the way updates the run's settings folder and
+// game cache in `state`.
+ExitCode prepare_game(LauncherState& state, const PreparationServices& services, WindowWording wording,
                       const std::filesystem::path& repair_path);
 
 }  // namespace vorn

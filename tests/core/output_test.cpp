@@ -1,5 +1,4 @@
 #include "core/output.h"
-#include "core/launcher_state.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +11,6 @@ namespace {
 class OutputChannels : public testing::Test {
 protected:
     void TearDown() override {
-        launcher_state() = LauncherState{};
         set_error_dialog(nullptr);
         set_console_overlay({});
     }
@@ -30,7 +28,7 @@ TEST_F(OutputChannels, LogLineWritesOnlyWhenTheLogIsOn) {
     log_line("[main] disc found: %s\n", "x.iso");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 
-    launcher_state().log_enabled = true;
+    const OutputSwitchesOn log_on({.log_enabled = true});
     testing::internal::CaptureStderr();
     log_line("[main] disc search: %d entries checked, %zu candidate images\n", 12, std::size_t{3});
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "[main] disc search: 12 entries checked, 3 candidate images\n");
@@ -42,14 +40,14 @@ TEST_F(OutputChannels, LogOutputLineKeepsTheChildsBytesAndAddsTheLineFeed) {
     log_output_line(line);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 
-    launcher_state().log_enabled = true;
+    const OutputSwitchesOn log_on({.log_enabled = true});
     testing::internal::CaptureStderr();
     log_output_line(line);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), line + "\n");
 }
 
 TEST_F(OutputChannels, NotesGoToStandardErrorAndResultsToStandardOutput) {
-    launcher_state().windows_suppressed = true;  // whatever it is, notes and results are written
+    const OutputSwitchesOn suppressed({.windows_suppressed = true});  // whatever it is, notes and results are written
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     write_note("starting C:\\Games\\VORN-Cairn2.exe");
@@ -63,7 +61,7 @@ TEST_F(OutputChannels, NotesGoToStandardErrorAndResultsToStandardOutput) {
 TEST_F(OutputChannels, ReportErrorWritesOneLineAndShowsNoDialogWhenWindowsAreSuppressed) {
     set_error_dialog(&record_dialog);
     g_dialog_calls = 0;
-    launcher_state().windows_suppressed = true;
+    const OutputSwitchesOn suppressed({.windows_suppressed = true});
     testing::internal::CaptureStderr();
     report_error("first line\n\nsecond line");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "VORN-Cairn2: first line\n\nsecond line\n");
@@ -80,22 +78,41 @@ TEST_F(OutputChannels, ReportErrorShowsTheMessageInTheDialogOtherwise) {
     EXPECT_EQ(g_dialog_text, "The disc could not be read.");
 }
 
+// A run's switches end with it, and give back the ones in force before it.
+TEST_F(OutputChannels, SwitchesLastAsLongAsTheirScope) {
+    const auto logged = [] {
+        testing::internal::CaptureStderr();
+        log_line("[main] checked\n");
+        return testing::internal::GetCapturedStderr() == "[main] checked\n";
+    };
+    {
+        const OutputSwitchesOn outer({.log_enabled = true});
+        {
+            const OutputSwitchesOn inner({.log_enabled = false});
+            EXPECT_FALSE(logged());
+        }
+        EXPECT_TRUE(logged());
+    }
+    EXPECT_FALSE(logged());
+}
+
 // An overlay that marks on standard error where it was taken away and put back.
 void mark_taken_away() { std::fputs("<away>", stderr); }
 void mark_put_back() { std::fputs("<back>", stderr); }
 
 TEST_F(OutputChannels, EveryLineIsWrittenWithTheOverlayTakenAway) {
     set_console_overlay({mark_taken_away, mark_put_back});
-    launcher_state().log_enabled = true;
-    launcher_state().windows_suppressed = true;
-    testing::internal::CaptureStderr();
-    log_line("[main] disc found: %s\n", "x.iso");
-    report_error("No disc.");
-    write_console_lines(stderr, "two\nlines\n");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "<away>[main] disc found: x.iso\n<back><away>VORN-Cairn2: No disc.\n<back><away>two\nlines\n<back>");
+    {
+        const OutputSwitchesOn log_on({.log_enabled = true, .windows_suppressed = true});
+        testing::internal::CaptureStderr();
+        log_line("[main] disc found: %s\n", "x.iso");
+        report_error("No disc.");
+        write_console_lines(stderr, "two\nlines\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "<away>[main] disc found: x.iso\n<back><away>VORN-Cairn2: No disc.\n<back><away>two\nlines\n<back>");
+    }
 
-    launcher_state().log_enabled = false;  // a log line not written moves nothing
+    // The log is off again: a log line not written moves nothing.
     testing::internal::CaptureStderr();
     log_line("[main] disc found: %s\n", "x.iso");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");

@@ -1,4 +1,4 @@
-#include "core/launcher_state.h"
+#include "core/output.h"
 #include "disc/disc_fixture.h"
 #include "disc/disc_reader.h"
 #include "platform/environment.h"
@@ -13,15 +13,15 @@ using test::disc_fixture;
 class ChdStatistics : public ::testing::Test {
 protected:
     void SetUp() override {
-        launcher_state().log_enabled = true;
         env_set("VORN_CHDSTAT", "");
         env_set("VORN_CHD_NOPREFETCH", "");  // every hunk decoded by the reader: the counts are exact
     }
     void TearDown() override {
-        launcher_state().log_enabled = false;
         env_remove("VORN_CHDSTAT");
         env_remove("VORN_CHD_NOPREFETCH");
     }
+
+    const OutputSwitchesOn log_on_{OutputSwitches{.log_enabled = true}};
 };
 
 // With VORN_CHDSTAT present and the log on, every 200th successful CHD read call prints the

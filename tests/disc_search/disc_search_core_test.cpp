@@ -1,6 +1,6 @@
 #include "disc_search/disc_search_core.h"
 
-#include "core/launcher_state.h"
+#include "core/output.h"
 #include "disc_search/disc_candidates.h"
 #include "disc_search_fixture.h"
 
@@ -150,7 +150,7 @@ TEST_F(DiscSearchTest, TellsTheFirstThreeFilesItCouldNotUse) {
 TEST_F(DiscSearchTest, LogsWhatItCheckedAndWhatItFound) {
     ASSERT_NO_FATAL_FAILURE(make_image("disc/game.iso"));
     ASSERT_NO_FATAL_FAILURE(make_image("disc/notes.txt", 10));
-    launcher_state().log_enabled = true;
+    const OutputSwitchesOn log_on({.log_enabled = true});
     RecordingCheck check{walked("disc/game.iso"), {}, {}, {}};
     ::testing::internal::CaptureStderr();
     const std::string found = find_supported_disc({folder("disc")}, check.check()).found;

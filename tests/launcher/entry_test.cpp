@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -117,47 +118,56 @@ TEST_F(RunLauncher, OffersNothingAfterACancel) {
     EXPECT_TRUE(game_runs().empty());
 }
 
-// A build that fails after a package update offers the earlier one, unless windows are
-// suppressed; playing it ends with the game's code, quitting with the preparation's.
+// A build that fails after a package update is reported and offers the earlier one, unless windows
+// are suppressed; playing it ends with the game's code, quitting with the preparation's. The rows run
+// forwards, then reversed: each run starts from nothing that an earlier run in the process left.
 TEST_F(RunLauncher, OffersThePreviousVersionWhenTheNewOneFails) {
     record_build(kEarlierBuildKey, fake_game());
     env_set("FAKE_BUILD_ERROR", "The build was refused.");
-    const struct {
+    struct Case {
         const char* name;
         bool hidden_window;
         int answer;
         bool asked;
         ExitCode result;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"play the previous version", false, 0, true, kGameExit},
         {"quit", false, 1, true, ExitCode::builder_failed},
         {"windows suppressed", true, 0, false, ExitCode::builder_failed},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::error_code error;
-        std::filesystem::remove(game_record(), error);
-        presentation.questions.clear();
-        presentation.answers = {c.answer};
-        EXPECT_EQ(run({"--fullscreen"}, c.hidden_window), c.result) << err;
-        EXPECT_EQ(progress_state().title, "Preparing the update (only this time)");
-        if (c.asked) {
-            ASSERT_EQ(presentation.questions.size(), 1u);
-            const testing_support::AskedQuestion& question = presentation.questions[0];
-            EXPECT_EQ(question.title, "VORN-Cairn2");
-            EXPECT_EQ(question.text,
-                      "The new version could not be prepared. You can keep playing the version you had before while "
-                      "this is fixed.");
-            EXPECT_EQ(question.buttons, (std::vector<std::string>{"Play the previous version", "Quit"}));
-            EXPECT_EQ(question.default_choice, 1);
-        } else {
-            EXPECT_TRUE(presentation.questions.empty());
+    for (const char* order : {"forwards", "reversed"}) {
+        SCOPED_TRACE(order);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            std::error_code error;
+            std::filesystem::remove(game_record(), error);
+            presentation.questions.clear();
+            presentation.error_dialogs.clear();
+            presentation.answers = {c.answer};
+            EXPECT_EQ(run({"--fullscreen"}, c.hidden_window), c.result) << err;
+            EXPECT_EQ(progress_state().title, "Preparing the update (only this time)");
+            EXPECT_EQ(presentation.error_dialogs, c.hidden_window ? std::vector<std::string>{}
+                                                                  : std::vector<std::string>{"The build was refused."});
+            if (c.asked) {
+                ASSERT_EQ(presentation.questions.size(), 1u);
+                const testing_support::AskedQuestion& question = presentation.questions[0];
+                EXPECT_EQ(question.title, "VORN-Cairn2");
+                EXPECT_EQ(question.text,
+                          "The new version could not be prepared. You can keep playing the version you had before "
+                          "while this is fixed.");
+                EXPECT_EQ(question.buttons, (std::vector<std::string>{"Play the previous version", "Quit"}));
+                EXPECT_EQ(question.default_choice, 1);
+            } else {
+                EXPECT_TRUE(presentation.questions.empty());
+            }
+            const auto runs = game_runs();
+            ASSERT_EQ(runs.size(), c.result == kGameExit ? 1u : 0u);
+            if (!runs.empty()) {
+                EXPECT_EQ(runs[0].arguments, game_arguments({"--fullscreen"}));
+            }
         }
-        const auto runs = game_runs();
-        ASSERT_EQ(runs.size(), c.result == kGameExit ? 1u : 0u);
-        if (!runs.empty()) {
-            EXPECT_EQ(runs[0].arguments, game_arguments({"--fullscreen"}));
-        }
+        std::reverse(cases.begin(), cases.end());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "launcher/game_start.h"
 
 #include "core/launcher_state.h"
+#include "core/output.h"
 #include "fake_game_record.h"
 #include "launcher/child_command.h"
 #include "platform/environment.h"
@@ -28,12 +29,13 @@ std::filesystem::path fake_game() {
 
 // start_game, or start_game_unless_invalid when `detect`, as one exit code: an invalid executable
 // that is handed back gives game_not_started with bad_format set.
-int start_checked(const std::filesystem::path& exe, FileLock& lock, bool detect, bool& bad_format) {
+int start_checked(const LauncherState& state, const std::filesystem::path& exe, FileLock& lock, bool detect,
+                  bool& bad_format) {
     bad_format = false;
     if (!detect) {
-        return static_cast<int>(start_game(exe, lock));
+        return static_cast<int>(start_game(state, exe, lock));
     }
-    const std::optional<ExitCode> code = start_game_unless_invalid(exe, lock);
+    const std::optional<ExitCode> code = start_game_unless_invalid(state, exe, lock);
     bad_format = !code;
     return static_cast<int>(code.value_or(ExitCode::game_not_started));
 }
@@ -45,8 +47,6 @@ const std::vector<std::string> kHardArguments = {
 class GameStart : public ::testing::Test {
 protected:
     GameStart() : folder_(path_from_utf8("vorn-game-\xC3\xA4")) {
-        LauncherState& state = launcher_state();
-        state = LauncherState{};
         state.install_path = folder_.path() / "install";
         state.exe_path = state.install_path / "VORN-Cairn2.exe";
         state.data_path = folder_.path() / path_from_utf8("d\xC3\xA4ta folder");
@@ -59,7 +59,6 @@ protected:
         env_remove("FAKE_GAME_RECORD");
         env_remove("FAKE_GAME_EXIT");
         env_remove("VORN_LAUNCHER_RESTARTS");
-        launcher_state() = LauncherState{};
     }
 
     std::filesystem::path record() const { return folder_.path() / "record.txt"; }
@@ -67,8 +66,10 @@ protected:
 
     int start(const std::filesystem::path& exe, bool detect, bool& bad_format) {
         FileLock no_lock;
-        return start_checked(exe, no_lock, detect, bad_format);
+        return start_checked(state, exe, no_lock, detect, bad_format);
     }
+
+    LauncherState state;
 
 private:
     testing_support::TempFolder folder_;
@@ -79,18 +80,18 @@ TEST_F(GameStart, GivesTheGameTheDataFolderItsArgumentsAndTheLaunchersVariables)
     FileLock lock = FileLock::open_shared(folder() / "swap.lock", error);
     ASSERT_TRUE(lock.valid());
     bool bad_format = true;
-    EXPECT_EQ(start_checked(fake_game(), lock, true, bad_format), 0);
+    EXPECT_EQ(start_checked(state, fake_game(), lock, true, bad_format), 0);
     EXPECT_FALSE(bad_format);
     EXPECT_FALSE(lock.valid()) << "the update read lock is closed once the game runs";
 
     const auto runs = read_fake_game_runs(record());
     ASSERT_EQ(runs.size(), 1u);
-    std::vector<std::string> expected = {"--data-dir", path_to_utf8(launcher_state().data_path)};
+    std::vector<std::string> expected = {"--data-dir", path_to_utf8(state.data_path)};
     expected.insert(expected.end(), kHardArguments.begin(), kHardArguments.end());
     EXPECT_EQ(runs[0].arguments, expected);
-    EXPECT_EQ(path_from_utf8(runs[0].values.at("cwd")), launcher_state().data_path);
-    EXPECT_EQ(runs[0].values.at("VORN_INSTALL_DIR"), path_to_utf8(launcher_state().install_path));
-    EXPECT_EQ(runs[0].values.at("VORN_LAUNCHER_EXE"), path_to_utf8(launcher_state().exe_path));
+    EXPECT_EQ(path_from_utf8(runs[0].values.at("cwd")), state.data_path);
+    EXPECT_EQ(runs[0].values.at("VORN_INSTALL_DIR"), path_to_utf8(state.install_path));
+    EXPECT_EQ(runs[0].values.at("VORN_LAUNCHER_EXE"), path_to_utf8(state.exe_path));
     EXPECT_EQ(runs[0].values.at("VORN_LAUNCHER_RESTARTS"), "<unset>");
 }
 
@@ -108,7 +109,7 @@ TEST_F(GameStart, ReturnsTheGamesExitCodeUnchanged) {
 }
 
 TEST_F(GameStart, ReportsAGameThatCannotBeStarted) {
-    launcher_state().windows_suppressed = true;
+    const OutputSwitchesOn suppressed({.windows_suppressed = true});
     bool bad_format = true;
     const std::filesystem::path missing = folder() / "missing.exe";
     ::testing::internal::CaptureStderr();
@@ -120,7 +121,7 @@ TEST_F(GameStart, ReportsAGameThatCannotBeStarted) {
 }
 
 TEST_F(GameStart, TellsTheCallerAboutAnInvalidExecutableInsteadOfReporting) {
-    launcher_state().windows_suppressed = true;
+    const OutputSwitchesOn suppressed({.windows_suppressed = true});
     const std::filesystem::path corrupt = folder() / "corrupt.exe";
     std::ofstream(corrupt, std::ios::binary) << std::string(4096, '\x7F');
     std::filesystem::permissions(corrupt, std::filesystem::perms::owner_all);
@@ -138,8 +139,8 @@ TEST_F(GameStart, TellsTheCallerAboutAnInvalidExecutableInsteadOfReporting) {
 
 TEST_F(GameStart, RestartsUntilTheCounterReachesTheLimit) {
     // The fake game stands in for the launcher's copy too, and records the counter it was given.
-    launcher_state().exe_path = fake_game();
-    std::filesystem::create_directories(launcher_state().install_path);
+    state.exe_path = fake_game();
+    std::filesystem::create_directories(state.install_path);
     env_set("FAKE_GAME_EXIT", "75");
     struct Case {
         const char* counter;

@@ -2,6 +2,7 @@
 #include "package/fallback_build.h"
 #include "package/ready_build.h"
 
+#include "core/launcher_state.h"
 #include "package_fixture.h"
 #include "platform/text.h"
 
@@ -14,7 +15,6 @@ const std::string kOldKey(64, 'o');
 class BuildRecords : public testing_support::PackageTest {
 protected:
     BuildRecords() {
-        auto& state = launcher_state();
         state.install_path = root() / "install";
         state.exe_path = state.install_path / "VORN-Cairn2.exe";
         state.game_cache_path = root() / path_from_utf8(
@@ -24,7 +24,7 @@ protected:
     }
 
     std::filesystem::path cache(const std::string& relative) const {
-        return launcher_state().game_cache_path / path_from_utf8(relative);
+        return state.game_cache_path / path_from_utf8(relative);
     }
 
     void write_record(const std::string& key, const std::string& exe, const std::string& exe_bytes,
@@ -32,10 +32,12 @@ protected:
         write_file(cache("current.json"), "{\"buildKey\":\"" + key + "\",\"exe\":\"" + exe +
                                               "\",\"exeBytes\":" + exe_bytes + ",\"previous\":\"" + previous + "\"}\n");
     }
+
+    LauncherState state;
 };
 
 TEST_F(BuildRecords, CacheRelativePathJoinsOnlyPathsThatStayInBuilds) {
-    const std::filesystem::path& game_cache = launcher_state().game_cache_path;
+    const std::filesystem::path& game_cache = state.game_cache_path;
     EXPECT_EQ(cache_relative_path(game_cache, "builds/a/game.exe"), cache("builds/a/game.exe"));
     EXPECT_EQ(cache_relative_path(game_cache, "builds/\xC3\xA9/g.exe"), cache("builds/\xC3\xA9/g.exe"));
     for (const char* rejected :
@@ -53,72 +55,72 @@ TEST_F(BuildRecords, TheLeafLookupsUseTheFoldersTheyAreGivenNotTheLaunchersOwn) 
     record.exe_bytes = "3";
     EXPECT_EQ(cache_relative_path(other_cache, record.exe), other_cache / "builds" / "b" / "game.exe");
     EXPECT_EQ(ready_build_path(other_cache, record), other_cache / "builds" / "b" / "game.exe");
-    EXPECT_TRUE(ready_build_path(launcher_state().game_cache_path, record).empty());
+    EXPECT_TRUE(ready_build_path(state.game_cache_path, record).empty());
 
     const std::filesystem::path other_install = root() / "other install";
     write_file(other_install / "builder" / "contract.json", "{\"buildKey\":\"" + kOldKey + "\"}");
     EXPECT_EQ(read_build_key(other_install).build_key, kOldKey);
-    EXPECT_EQ(read_build_key(launcher_state().install_path).build_key, "");
+    EXPECT_EQ(read_build_key(state.install_path).build_key, "");
 }
 
 TEST_F(BuildRecords, ABuildIsReadyOnlyWithTheKeyAndTheExactSize) {
     write_file(cache("builds/a/game.exe"), "12345");
     write_record(kKey, "builds/a/game.exe", "5");
-    EXPECT_EQ(find_ready_build(), cache("builds/a/game.exe"));
+    EXPECT_EQ(find_ready_build(state), cache("builds/a/game.exe"));
 
     write_record(kOldKey, "builds/a/game.exe", "5");
-    EXPECT_TRUE(find_ready_build().empty()) << "another package's build";
+    EXPECT_TRUE(find_ready_build(state).empty()) << "another package's build";
 
     for (const char* size : {"4", "6", "05", "0"}) {
         write_record(kKey, "builds/a/game.exe", size);
-        EXPECT_TRUE(find_ready_build().empty()) << size;
+        EXPECT_TRUE(find_ready_build(state).empty()) << size;
     }
     for (const char* exe : {"builds/../x.exe", "C:/x.exe", "builds\\\\a.exe", "game.exe", "builds/a"}) {
         write_record(kKey, exe, "5");
-        EXPECT_TRUE(find_ready_build().empty()) << exe;
+        EXPECT_TRUE(find_ready_build(state).empty()) << exe;
     }
     write_file(cache("builds/a/empty.exe"), "");
     write_record(kKey, "builds/a/empty.exe", "0");
-    EXPECT_TRUE(find_ready_build().empty()) << "an empty executable";
+    EXPECT_TRUE(find_ready_build(state).empty()) << "an empty executable";
 
     write_file(cache("current.json"), "{\"buildKey\":\"" + kKey + "\",\"exe\":\"builds/a/game.exe\"}");
-    EXPECT_TRUE(find_ready_build().empty()) << "a record that does not read";
+    EXPECT_TRUE(find_ready_build(state).empty()) << "a record that does not read";
 }
 
 TEST_F(BuildRecords, TheFallbackIsTheRecordedBuildOfAnEarlierPackage) {
-    EXPECT_TRUE(find_fallback_build({}).empty());
+    EXPECT_TRUE(find_fallback_build(state, {}).empty());
     write_file(cache("builds/old/game.exe"), "123");
     write_record(kOldKey, "builds/old/game.exe", "3");
-    EXPECT_TRUE(find_ready_build().empty());
-    EXPECT_EQ(find_fallback_build({}), cache("builds/old/game.exe"));
-    EXPECT_TRUE(find_fallback_build(cache("builds/old/game.exe")).empty()) << "the excluded path is not offered";
+    EXPECT_TRUE(find_ready_build(state).empty());
+    EXPECT_EQ(find_fallback_build(state, {}), cache("builds/old/game.exe"));
+    EXPECT_TRUE(find_fallback_build(state, cache("builds/old/game.exe")).empty()) << "the excluded path is not offered";
 }
 
 TEST_F(BuildRecords, TheFallbackLooksInThePreviousBuildUnderTheSameName) {
     write_file(cache("builds/new/game.exe"), "12");  // damaged: one byte short
     write_file(cache("builds/old/game.exe"), "old");
     write_record(kKey, "builds/new/game.exe", "3", "builds/old");
-    EXPECT_EQ(find_fallback_build({}), cache("builds/old/game.exe"));
+    EXPECT_EQ(find_fallback_build(state, {}), cache("builds/old/game.exe"));
     // Also when the recorded one is fine but excluded.
     write_record(kKey, "builds/new/game.exe", "2", "builds/old");
-    EXPECT_EQ(find_fallback_build(cache("builds/new/game.exe")), cache("builds/old/game.exe"));
+    EXPECT_EQ(find_fallback_build(state, cache("builds/new/game.exe")), cache("builds/old/game.exe"));
     // A rejected exe leaves the previous folder itself, which is no file.
     write_record(kKey, "builds/../game.exe", "3", "builds/old");
-    EXPECT_TRUE(find_fallback_build({}).empty());
+    EXPECT_TRUE(find_fallback_build(state, {}).empty());
     write_record(kKey, "builds/new/game.exe", "3", "../builds/old");
-    EXPECT_TRUE(find_fallback_build({}).empty());
+    EXPECT_TRUE(find_fallback_build(state, {}).empty());
 }
 
 TEST_F(BuildRecords, TheFallbackOfAPackageWithoutBuilderIsTheOldLauncherFile) {
-    const std::filesystem::path previous = launcher_state().install_path / "update" / "previous";
+    const std::filesystem::path previous = state.install_path / "update" / "previous";
     write_file(previous / "VORN-Cairn2.exe", "old game");
-    EXPECT_EQ(find_fallback_build({}), previous / "VORN-Cairn2.exe");
+    EXPECT_EQ(find_fallback_build(state, {}), previous / "VORN-Cairn2.exe");
     make_folder(previous / "builder");
-    EXPECT_TRUE(find_fallback_build({}).empty());
+    EXPECT_TRUE(find_fallback_build(state, {}).empty());
 }
 
 TEST_F(BuildRecords, TheBuildKeyMustBeExactly64Bytes) {
-    const std::filesystem::path& install = launcher_state().install_path;
+    const std::filesystem::path& install = state.install_path;
     const std::filesystem::path contract = install / "builder" / "contract.json";
     const PackageContract missing = read_build_key(install);
     EXPECT_FALSE(missing.has_valid_build_key()) << "missing contract";

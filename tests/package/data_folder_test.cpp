@@ -1,5 +1,6 @@
 #include "package/data_folder.h"
 
+#include "core/output.h"
 #include "package_fixture.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -10,8 +11,7 @@ namespace {
 using DataFolder = testing_support::PackageTest;
 
 TEST_F(DataFolder, IsTheInstallFolderWhenItCanBeWritten) {
-    launcher_state().install_path = root() / "install";  // created by the choice
-    EXPECT_EQ(choose_data_folder(), root() / "install");
+    EXPECT_EQ(choose_data_folder(root() / "install", {}), root() / "install");  // created by the choice
     EXPECT_TRUE(std::filesystem::is_directory(root() / "install"));
     EXPECT_FALSE(std::filesystem::exists(root() / "install" / ".vorn-write-test"));
 }
@@ -19,7 +19,6 @@ TEST_F(DataFolder, IsTheInstallFolderWhenItCanBeWritten) {
 // What holds the write test's name already is removed, never written through: a leftover of a
 // crash, and another name (a hard link) of a file elsewhere, which keeps its content.
 TEST_F(DataFolder, TheWriteTestNeverWritesIntoWhatHoldsItsName) {
-    launcher_state().install_path = root() / "install";
     const std::filesystem::path probe = root() / "install" / ".vorn-write-test";
     const std::filesystem::path outside = root() / "the player's file";
     for (const bool hard_link : {false, true}) {
@@ -30,7 +29,7 @@ TEST_F(DataFolder, TheWriteTestNeverWritesIntoWhatHoldsItsName) {
             std::filesystem::remove(probe);
             std::filesystem::create_hard_link(outside, probe);
         }
-        EXPECT_EQ(choose_data_folder(), root() / "install");
+        EXPECT_EQ(choose_data_folder(root() / "install", {}), root() / "install");
         EXPECT_FALSE(std::filesystem::exists(probe));
         EXPECT_EQ(read_whole_file(outside, 100), "kept as it is");
     }
@@ -38,9 +37,8 @@ TEST_F(DataFolder, TheWriteTestNeverWritesIntoWhatHoldsItsName) {
 
 TEST_F(DataFolder, TakesTheDataDirOptionWithoutAWriteTest) {
     write_file(root() / "file", "x");
-    launcher_state().install_path = root() / "install";
-    launcher_state().data_dir_option = path_to_utf8(root() / path_from_utf8("chosen \xC3\xA4"));
-    EXPECT_EQ(choose_data_folder(), root() / path_from_utf8("chosen \xC3\xA4"));
+    const std::string data_dir_option = path_to_utf8(root() / path_from_utf8("chosen \xC3\xA4"));
+    EXPECT_EQ(choose_data_folder(root() / "install", data_dir_option), root() / path_from_utf8("chosen \xC3\xA4"));
     EXPECT_FALSE(std::filesystem::exists(root() / "install"));
 }
 
@@ -48,19 +46,19 @@ TEST_F(DataFolder, TakesTheDataDirOptionWithoutAWriteTest) {
 // or write, whoever runs the test.
 TEST_F(DataFolder, MovesToTheLocalApplicationDataWhenTheInstallFolderCannotBeWritten) {
     write_file(root() / "file", "x");
-    launcher_state().install_path = root() / "file" / "install";
+    const std::filesystem::path install = root() / "file" / "install";
     set_env("LOCALAPPDATA", path_to_utf8(root() / "local"));
-    EXPECT_EQ(choose_data_folder(), root() / "local" / "VORN-Cairn2");
+    EXPECT_EQ(choose_data_folder(install, {}), root() / "local" / "VORN-Cairn2");
 
     // Without it the fallback is still one fixed absolute folder.
     set_env("LOCALAPPDATA", std::nullopt);
-    const std::filesystem::path fallback = choose_data_folder();
+    const std::filesystem::path fallback = choose_data_folder(install, {});
     EXPECT_TRUE(fallback.is_absolute()) << fallback;
     EXPECT_EQ(fallback.filename(), "VORN-Cairn2");
 }
 
 TEST_F(DataFolder, ReportsAnUnwritableFolderWithTheSystemsText) {
-    launcher_state().windows_suppressed = true;
+    const OutputSwitchesOn suppressed({.windows_suppressed = true});
     const std::error_code error = std::make_error_code(std::errc::permission_denied);
     ::testing::internal::CaptureStderr();
     report_unwritable_folder(root() / "game-cache", error);

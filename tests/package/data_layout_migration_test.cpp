@@ -31,13 +31,12 @@ protected:
 
 TEST_P(DataLayoutMigration, MovesOldFoldersOnlyWhereNothingIsInTheWay) {
     const MigrationCase& c = GetParam();
-    launcher_state().data_path = root();
     for (const std::string& file : c.before) {
         write_file(root() / file, file);
     }
-    migrate_data_layout();
+    migrate_data_layout(root());
     EXPECT_EQ(files_below(root()), std::set<std::string>(c.after.begin(), c.after.end()));
-    migrate_data_layout();  // idempotent
+    migrate_data_layout(root());  // idempotent
     EXPECT_EQ(files_below(root()), std::set<std::string>(c.after.begin(), c.after.end()));
 }
 

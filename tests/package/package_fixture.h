@@ -1,7 +1,5 @@
 #pragma once
-// A fresh LauncherState and a scratch folder for each test of the package layout, and small
-// helpers to lay out files in it.
-#include "core/launcher_state.h"
+// A scratch folder for each test of the package layout, and small helpers to lay out files in it.
 #include "platform/environment.h"
 #include "platform/text.h"
 #include "support/temp_folder.h"
@@ -19,12 +17,11 @@ namespace vorn::testing_support {
 
 class PackageTest : public ::testing::Test {
 protected:
-    PackageTest() : folder_(path_from_utf8("vorn-pkg-\xC3\xA9t\xC3\xA9")) { launcher_state() = LauncherState{}; }
+    PackageTest() : folder_(path_from_utf8("vorn-pkg-\xC3\xA9t\xC3\xA9")) {}
     ~PackageTest() override {
         for (const auto& [name, value] : saved_environment_) {
             value ? env_set(name, *value) : env_remove(name);
         }
-        launcher_state() = LauncherState{};
     }
 
     const std::filesystem::path& root() const { return folder_.path(); }

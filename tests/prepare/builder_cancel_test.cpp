@@ -30,7 +30,7 @@ TEST_F(BuilderCancel, EndsTheBuilderAndEveryProcessItStarted) {
     });
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
-    const ExitCode result = run_builder(presentation, BuilderMode::build);
+    const ExitCode result = run_builder(state, presentation, BuilderMode::build);
     const std::string out = ::testing::internal::GetCapturedStdout();
     const std::string err = ::testing::internal::GetCapturedStderr();
     interrupter.join();

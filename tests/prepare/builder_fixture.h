@@ -38,14 +38,14 @@ std::vector<std::string> fake_builder_arguments(const std::filesystem::path& cac
 std::vector<std::string> poll_to_end(const std::vector<std::string>& arguments,
                                      const std::function<void(const BuilderProcess&)>& after_round = nullptr);
 
-// Resets LauncherState and ProgressState for a builder run with windows suppressed, and clears
+// A fresh LauncherState for a builder run with windows suppressed, resets ProgressState, and clears
 // the fake builder's environment variables. The run shows its progress on `presentation`.
 class BuilderRunTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    LauncherState& state = launcher_state();
+    LauncherState state;
     std::filesystem::path cache;
     testing_support::FakePresentation presentation;
 };

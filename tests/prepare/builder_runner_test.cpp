@@ -2,6 +2,7 @@
 // can end, and output a builder should not send.
 #include "prepare/builder_runner.h"
 #include "builder_fixture.h"
+#include "core/output.h"
 #include "platform/processes.h"
 #include "platform/text.h"
 #include "ui/presentation.h"
@@ -31,11 +32,13 @@ struct RunOutput {
     std::string err;
 };
 
-RunOutput run_captured(Presentation& presentation, bool check_package) {
+// With the state's switches, as the entry has them during its run.
+RunOutput run_captured(const LauncherState& state, Presentation& presentation, bool check_package) {
     RunOutput output;
+    const OutputSwitchesOn output_switches(output_switches_of(state));
     CaptureStdout();
     CaptureStderr();
-    output.result = run_builder(presentation, check_package ? BuilderMode::check_package : BuilderMode::build);
+    output.result = run_builder(state, presentation, check_package ? BuilderMode::check_package : BuilderMode::build);
     output.out = GetCapturedStdout();
     output.err = GetCapturedStderr();
     return output;
@@ -76,7 +79,7 @@ TEST_F(RunBuilder, PassesTheFixedCommandLineInTheInstallFolder) {
     env_set("VORN_BUILD_JOBS", "many \"quoted\" \\");
     state.rebuild = true;
     output_scenario(checked_line(kFakeBuildKey));
-    EXPECT_EQ(run_captured(presentation, true).result, ExitCode::success);
+    EXPECT_EQ(run_captured(state, presentation, true).result, ExitCode::success);
 
     const auto& install = state.install_path;
     const std::string expected = R"({"argv":[)" + json_path(install / "builder" / "tools" / "player-build.js") +
@@ -89,7 +92,7 @@ TEST_F(RunBuilder, PassesTheFixedCommandLineInTheInstallFolder) {
 
 TEST_F(RunBuilder, PassesTheProcessorCountWithoutBuildJobs) {
     output_scenario("{\"ev\":\"done\"}\n");
-    run_captured(presentation, false);
+    run_captured(state, presentation, false);
     const std::string run = file_text(cache / "fake-builder-run.json");
     const unsigned processors = logical_processor_count();
     EXPECT_NE(run.find("\"--json\",\"--jobs\",\"" + std::to_string(processors == 0 ? 1 : processors) + "\"]"),
@@ -135,7 +138,7 @@ TEST_F(RunBuilder, EndsWithTheResultAndMessageTheOutputCallsFor) {
         SCOPED_TRACE(c.name);
         fresh_run();
         output_scenario(c.output, c.exit_code);
-        const RunOutput run = run_captured(presentation, c.check_package);
+        const RunOutput run = run_captured(state, presentation, c.check_package);
         EXPECT_EQ(run.result, c.result);
         EXPECT_EQ(run.err, c.error.empty() ? "" : "VORN-Cairn2: " + c.error + "\n");
     }
@@ -144,7 +147,7 @@ TEST_F(RunBuilder, EndsWithTheResultAndMessageTheOutputCallsFor) {
 TEST_F(RunBuilder, ShowsAWindowsExitCodeAsSigned) {
     // 0xC0000005, an access violation; POSIX exit codes keep only the low byte (5).
     output_scenario("", "-1073741819");
-    const RunOutput run = run_captured(presentation, false);
+    const RunOutput run = run_captured(state, presentation, false);
     const bool windows = executable_file_name("x") != "x";
     EXPECT_EQ(run.err, windows ? "VORN-Cairn2: Preparing the game failed (builder, exit code -1073741819).\n"
                                : "VORN-Cairn2: Preparing the game failed (builder, exit code 5).\n");
@@ -152,7 +155,7 @@ TEST_F(RunBuilder, ShowsAWindowsExitCodeAsSigned) {
 
 TEST_F(RunBuilder, SucceedsOnlyWithAReadyBuildForThePackagesKey) {
     env_set("FAKE_BUILDER_SCENARIO", "record");
-    const RunOutput run = run_captured(presentation, false);
+    const RunOutput run = run_captured(state, presentation, false);
     EXPECT_EQ(run.result, ExitCode::success);
     EXPECT_TRUE(std::regex_match(run.out, std::regex(R"(\[ *\d+s\] Ready 100%\nready in \d+\.\d s\n)"))) << run.out;
     EXPECT_EQ(run.err, "");
@@ -160,7 +163,7 @@ TEST_F(RunBuilder, SucceedsOnlyWithAReadyBuildForThePackagesKey) {
     fresh_run();
     env_set("FAKE_BUILDER_SCENARIO", "record");
     env_set("FAKE_BUILD_KEY", std::string(64, 'o'));
-    EXPECT_EQ(run_captured(presentation, false).result, ExitCode::builder_failed);
+    EXPECT_EQ(run_captured(state, presentation, false).result, ExitCode::builder_failed);
 }
 
 TEST_F(RunBuilder, PrintsConsoleLinesAtStepsAndEveryFivePercent) {
@@ -174,7 +177,7 @@ TEST_F(RunBuilder, PrintsConsoleLinesAtStepsAndEveryFivePercent) {
         "{\"ev\":\"step\",\"step\":\"s2\",\"label\":\"\"}\n"
         "{\"ev\":\"progress\",\"frac\":-1,\"eta\":-1,\"label\":\"Linking\"}\n"
         "{\"ev\":\"done\"}\n");
-    const RunOutput run = run_captured(presentation, false);
+    const RunOutput run = run_captured(state, presentation, false);
     EXPECT_EQ(with_seconds_masked(run.out),
               "[Ns] Reading\n"
               "[Ns] Reading 5% - Less than a minute left\n"
@@ -188,12 +191,12 @@ TEST_F(RunBuilder, PrintsConsoleLinesAtStepsAndEveryFivePercent) {
 TEST_F(RunBuilder, EchoesOtherOutputOnlyWithTheLog) {
     const std::string output = "plain text\n\n  {indented}\n" + checked_line(kFakeBuildKey);
     output_scenario(output);
-    EXPECT_EQ(run_captured(presentation, true).err, "");
+    EXPECT_EQ(run_captured(state, presentation, true).err, "");
 
     fresh_run();
     output_scenario(output);
     state.log_enabled = true;
-    const RunOutput run = run_captured(presentation, true);
+    const RunOutput run = run_captured(state, presentation, true);
     EXPECT_EQ(run.result, ExitCode::success);
     // Where the system refuses HighQoS (Wine does), its log line comes first.
     EXPECT_TRUE(std::regex_match(run.err, std::regex(R"((\[launcher\] could not set HighQoS on Node \(error \d+\)\n)?)"
@@ -208,21 +211,21 @@ TEST_F(RunBuilder, RefusesAnIncompletePackage) {
         "your saves (saves) and settings (data) are inside it.\n";
     const auto empty_package = make_temporary_folder("empty-package");
     state.install_path = empty_package;
-    RunOutput run = run_captured(presentation, true);
+    RunOutput run = run_captured(state, presentation, true);
     EXPECT_EQ(run.result, ExitCode::builder_not_started);
     EXPECT_EQ(run.err, incomplete);
 
     // Node.js there, the builder script not.
     std::filesystem::create_directories(empty_package / "toolchain" / "node");
     std::ofstream(empty_package / "toolchain" / "node" / executable_file_name("node")) << "not a program";
-    run = run_captured(presentation, true);
+    run = run_captured(state, presentation, true);
     EXPECT_EQ(run.result, ExitCode::builder_not_started);
     EXPECT_EQ(run.err, incomplete);
 
     // Both there, but Node.js cannot be started.
     std::filesystem::create_directories(empty_package / "builder" / "tools");
     std::ofstream(empty_package / "builder" / "tools" / "player-build.js") << "";
-    run = run_captured(presentation, true);
+    run = run_captured(state, presentation, true);
     EXPECT_EQ(run.result, ExitCode::builder_not_started);
     EXPECT_EQ(run.err, "VORN-Cairn2: Could not start the game builder (" +
                            path_to_utf8(empty_package / "toolchain" / "node" / executable_file_name("node")) + ").\n");
@@ -233,7 +236,7 @@ TEST_F(RunBuilder, RefusesAnIncompletePackage) {
 TEST_F(RunBuilder, CancelsWhenTheWindowAsksBeforeTheBuilderEnds) {
     env_set("FAKE_BUILDER_SCENARIO", "grandchildren");
     progress_state().cancel_requested = true;
-    const RunOutput run = run_captured(presentation, false);
+    const RunOutput run = run_captured(state, presentation, false);
     EXPECT_EQ(run.result, ExitCode::cancelled);
     ASSERT_GE(run.out.size(), 10u);
     EXPECT_EQ(run.out.substr(run.out.size() - 10), "cancelled\n");
@@ -245,7 +248,7 @@ TEST_F(RunBuilder, CancelsWhenTheWindowAsksBeforeTheBuilderEnds) {
 TEST_F(RunBuilder, CancelsOnTheQuitMessage) {
     env_set("FAKE_BUILDER_SCENARIO", "grandchildren");
     presentation.quit_message = true;
-    const RunOutput run = run_captured(presentation, false);
+    const RunOutput run = run_captured(state, presentation, false);
     EXPECT_EQ(run.result, ExitCode::cancelled);
     ASSERT_GE(run.out.size(), 10u);
     EXPECT_EQ(run.out.substr(run.out.size() - 10), "cancelled\n");
@@ -258,13 +261,13 @@ TEST_F(RunBuilder, SurvivesFloodsJunkAndLeftoverChildren) {
         SCOPED_TRACE(scenario);
         fresh_run();
         env_set("FAKE_BUILDER_SCENARIO", scenario);
-        const RunOutput run = run_captured(presentation, true);
+        const RunOutput run = run_captured(state, presentation, true);
         EXPECT_EQ(run.result, ExitCode::success);
         EXPECT_EQ(run.err, "");
         if (std::string(scenario) == "leaveChild") {
             // The child left behind has been ended with the job.
             env_set("FAKE_BUILDER_SCENARIO", "pidsGone");
-            const RunOutput check = run_captured(presentation, true);
+            const RunOutput check = run_captured(state, presentation, true);
             EXPECT_EQ(check.result, ExitCode::success) << check.err;
         }
     }
@@ -283,7 +286,7 @@ TEST_F(RunBuilder, KeepsTheMessageAndTheLogsStartOfALongErrorEvent) {
         fresh_run();
         env_set("FAKE_BUILDER_SCENARIO", "longError");
         env_set("FAKE_LONG_MEMBER", member);
-        const RunOutput run = run_captured(presentation, false);
+        const RunOutput run = run_captured(state, presentation, false);
         EXPECT_EQ(run.result, ExitCode::builder_failed);
         // Compared by size first: a failure should not print megabytes.
         EXPECT_EQ(run.err.size(), error.size());
@@ -312,7 +315,7 @@ TEST_F(RunBuilder, TakesAFloodOfLinesAtTheBuildersPace) {
     env_set("FAKE_BUILDER_SCENARIO", "manyLines");
     const std::unique_ptr<Presentation> waiting = Presentation::create_none();  // waits as windows do
     const auto started = std::chrono::steady_clock::now();
-    const RunOutput run = run_captured(*waiting, true);
+    const RunOutput run = run_captured(state, *waiting, true);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
     std::printf("100 MiB of builder output taken in %.2f s\n", took.count());
     EXPECT_EQ(run.result, ExitCode::success) << run.err;
@@ -323,13 +326,13 @@ TEST_F(RunBuilder, TakesAFloodOfLinesAtTheBuildersPace) {
 TEST_F(RunBuilder, TakesLateOutputOfItsLeftoversForAWhileThenEndsThem) {
     env_set("FAKE_BUILDER_SCENARIO", "lateLine");
     const auto started = std::chrono::steady_clock::now();
-    const RunOutput run = run_captured(presentation, true);
+    const RunOutput run = run_captured(state, presentation, true);
     const auto took = std::chrono::steady_clock::now() - started;
     EXPECT_EQ(run.result, ExitCode::success) << run.err;
     EXPECT_LT(took, std::chrono::seconds(60));
 
     env_set("FAKE_BUILDER_SCENARIO", "pidsGone");
-    const RunOutput check = run_captured(presentation, true);
+    const RunOutput check = run_captured(state, presentation, true);
     EXPECT_EQ(check.result, ExitCode::success) << check.err;
 }
 

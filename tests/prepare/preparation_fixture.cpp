@@ -21,7 +21,6 @@ constexpr const char* kVariables[] = {"FAKE_BUILDER_SCENARIO", "FAKE_BUILD_KEY",
 PreparationTest::PreparationTest() : folder_(path_from_utf8("vorn-pr\xC3\xA9paration")) {
     std::error_code error;
     start_folder_ = std::filesystem::current_path(error);
-    state = LauncherState{};
     progress_state() = ProgressState{};
     for (const char* name : kVariables) {
         env_remove(name);
@@ -50,7 +49,6 @@ PreparationTest::~PreparationTest() {
     for (const char* name : kVariables) {
         env_remove(name);
     }
-    state = LauncherState{};
     progress_state() = ProgressState{};
 }
 

@@ -15,8 +15,8 @@
 
 namespace vorn::test {
 
-// Resets LauncherState and ProgressState before and after each test, and puts back the current
-// folder, which the launcher changes to its data folder.
+// A fresh LauncherState for each test; resets ProgressState before and after it, and puts back the
+// current folder, which the launcher changes to its data folder.
 class PreparationTest : public ::testing::Test {
 protected:
     PreparationTest();
@@ -36,7 +36,7 @@ protected:
     // The modes the fake builder ran in, a line each ("check", "build").
     std::string builder_modes() const;
 
-    LauncherState& state = launcher_state();
+    LauncherState state;
     testing_support::FakePresentation presentation;
 
 private:

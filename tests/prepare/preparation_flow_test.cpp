@@ -2,6 +2,7 @@
 // sample disc found by the search and extracted, and what a failure or a cancel leaves.
 #include "prepare/preparation_flow.h"
 
+#include "core/output.h"
 #include "disc/disc_files.h"
 #include "disc/disc_fixture.h"
 #include "disc/disc_reader.h"
@@ -37,15 +38,16 @@ protected:
     }
 
     // A first preparation (no repair path) with what it printed in `out` and `err`; report_error
-    // shows its dialog on the fake presentation, as the entry has it do.
+    // shows its dialog on the fake presentation, and the state's switches hold, as the entry has it.
     ExitCode prepare() {
         DiscReader reader(disc_reader_settings_of_this_process());
         const PreparationServices services{reader, presentation, path_to_utf8(package()),
                                            false,  package(),    available_space};
         const ErrorDialogOn error_dialog(presentation);
+        const OutputSwitchesOn output_switches(output_switches_of(state));
         ::testing::internal::CaptureStdout();
         ::testing::internal::CaptureStderr();
-        const ExitCode result = prepare_game(services, WindowWording::preparing, {});
+        const ExitCode result = prepare_game(state, services, WindowWording::preparing, {});
         out = ::testing::internal::GetCapturedStdout();
         err = ::testing::internal::GetCapturedStderr();
         return result;
@@ -169,7 +171,7 @@ TEST_F(PrepareGame, ChecksFindsExtractsBuildsAndRemembersTheDisc) {
     EXPECT_EQ(builder_modes(), "check\nbuild\n");
     const std::set<std::string> five = {"SYSTEM.CNF", "SCUS_930.16", "CORE.QVB", "DIRECTOR.QVB", "PLAYMAIN.QVB"};
     EXPECT_EQ(files_in(game_cache() / "work" / "extract"), five);
-    EXPECT_EQ(find_ready_build(), game_cache() / "builds" / "b1" / "game.exe");
+    EXPECT_EQ(find_ready_build(state), game_cache() / "builds" / "b1" / "game.exe");
     EXPECT_EQ(read_remembered_disc_path(settings()), found_disc());
 
     EXPECT_EQ(progress_state().title, "Preparing the game (first time only)");
@@ -193,7 +195,7 @@ TEST_F(PrepareGame, ReportsTheBuildersRefusal) {
         const std::vector<std::string> dialogs =
             suppressed ? std::vector<std::string>{} : std::vector<std::string>{"The build was refused."};
         EXPECT_EQ(presentation.error_dialogs, dialogs);
-        EXPECT_TRUE(find_ready_build().empty());
+        EXPECT_TRUE(find_ready_build(state).empty());
         EXPECT_EQ(read_remembered_disc_path(settings()), "");
     }
     EXPECT_EQ(builder_modes(), "check\nbuild\ncheck\nbuild\n");
@@ -258,7 +260,7 @@ TEST_F(PrepareGame, RefusesAnExtractionThatDoesNotFitBeforeWritingAnything) {
         EXPECT_EQ(err, "VORN-Cairn2: " + c.message + "\n");
         EXPECT_EQ(presentation.error_dialogs, std::vector<std::string>{c.message});
         EXPECT_EQ(files_in(game_cache() / "work" / "extract"), c.written);
-        EXPECT_TRUE(find_ready_build().empty());
+        EXPECT_TRUE(find_ready_build(state).empty());
     }
     EXPECT_EQ(builder_modes(), "check\ncheck\ncheck\n") << "the builder never builds";
 }

@@ -34,7 +34,7 @@ TEST_F(ReferenceBuilder, PreparesAReadyBuildFromTheSampleDisc) {
         TearDown();
         SetUp();
         ::testing::internal::CaptureStdout();
-        EXPECT_EQ(run_builder(presentation, BuilderMode::check_package), ExitCode::success);
+        EXPECT_EQ(run_builder(state, presentation, BuilderMode::check_package), ExitCode::success);
 
         DiscReader reader(disc_reader_settings_of_this_process());
         ASSERT_TRUE(disc_open(reader, std::string(VORN_TEST_SAMPLE_DISCS) + "/" + image));
@@ -42,13 +42,13 @@ TEST_F(ReferenceBuilder, PreparesAReadyBuildFromTheSampleDisc) {
         EXPECT_TRUE(extract_disc_files(reader, cache / "work" / "extract", message)) << message;
         disc_close(reader);
 
-        EXPECT_EQ(run_builder(presentation, BuilderMode::build), ExitCode::success);
+        EXPECT_EQ(run_builder(state, presentation, BuilderMode::build), ExitCode::success);
         const std::string out = ::testing::internal::GetCapturedStdout();
         EXPECT_TRUE(std::regex_search(
             out, std::regex(R"(\] Recording the build 0%\n\[ *\d+s\] Ready 100%\nready in \d+\.\d s\n$)")))
             << out;
         EXPECT_EQ(progress_state().label, "Ready");
-        const auto game = find_ready_build();
+        const auto game = find_ready_build(state);
         ASSERT_FALSE(game.empty());
         EXPECT_EQ(game.parent_path().parent_path(), cache / "builds");
     }

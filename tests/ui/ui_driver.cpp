@@ -10,7 +10,6 @@
 //                                           suppressed, or no terminal)
 //
 // Every report line is flushed at once; the test waits for the lines it needs, with a timeout.
-#include "core/launcher_state.h"
 #include "core/output.h"
 #include "platform/environment.h"
 #include "platform/native_ui.h"
@@ -94,9 +93,12 @@ std::vector<std::string> new_command_lines(const std::string& path, std::size_t&
     return lines;
 }
 
+// The driver's windows are suppressed as the launcher's are, by VORN_HIDDENWINDOW.
+bool windows_suppressed() { return env_present("VORN_HIDDENWINDOW"); }
+
 // The progress window is there to be measured, so this mode makes the native presentation itself.
 int run_progress(Report& report, const std::string& commands) {
-    std::unique_ptr<NativeUi> native = launcher_state().windows_suppressed ? nullptr : create_native_ui();
+    std::unique_ptr<NativeUi> native = windows_suppressed() ? nullptr : create_native_ui();
     if (native == nullptr) {
         report.line("no window");
         return 1;
@@ -212,7 +214,7 @@ void ask(Report& report, Presentation& presentation, NativeUi* measurer, const s
 }
 
 int run_dialogs(Report& report, Presentation& presentation) {
-    const std::unique_ptr<NativeUi> measurer = launcher_state().windows_suppressed ? nullptr : create_native_ui();
+    const std::unique_ptr<NativeUi> measurer = windows_suppressed() ? nullptr : create_native_ui();
     if (NativeUi* ui = measurer.get(); ui != nullptr) {
         // Where the details dialog's buttons A, B and C are expected, for the clicks.
         const ScreenRect work = ui->work_area(ui->monitor_under_cursor());
@@ -273,7 +275,7 @@ int run_dialogs(Report& report, Presentation& presentation) {
 
 int run_terminal(Report& report, Presentation& presentation) {
     ProgressState& state = progress_state();
-    launcher_state().log_enabled = true;
+    const OutputSwitchesOn log_on({.log_enabled = true, .windows_suppressed = windows_suppressed()});
     presentation.open_progress_window(false);
     for (const double fraction : {-1.0, 0.25, 0.4567, 1.0}) {
         state.fraction = fraction;
@@ -347,15 +349,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: ui_driver progress|dialogs|terminal|defaults <report> [<commands>]\n");
         return 2;
     }
-    vorn::launcher_state().windows_suppressed = vorn::env_present("VORN_HIDDENWINDOW");
+    const vorn::OutputSwitchesOn output_switches({.windows_suppressed = vorn::windows_suppressed()});
     const std::string mode = argv[1];
     vorn::Report report(argv[2]);
     if (mode == "progress" && argc >= 4) {
         return vorn::run_progress(report, argv[3]);
     }
     // The presentation the launcher would choose here.
-    const std::unique_ptr<vorn::Presentation> presentation =
-        vorn::Presentation::create(vorn::launcher_state().windows_suppressed);
+    const std::unique_ptr<vorn::Presentation> presentation = vorn::Presentation::create(vorn::windows_suppressed());
     if (mode == "dialogs") {
         return vorn::run_dialogs(report, *presentation);
     }
