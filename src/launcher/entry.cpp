@@ -78,7 +78,7 @@ ExitCode prepare_and_play(const LauncherInputs& inputs, LauncherState& state, Pr
     }
     if (!fallback.empty() && fallback != repair_path && !state.windows_suppressed && !state.prepare_only &&
         presentation.ask_choice(
-            "VORN-Cairn2",
+            std::nullopt,
             "The new version could not be prepared. You can keep playing the version you had before while "
             "this is fixed.",
             {"Play the previous version", "Quit"}, 1) == 0) {

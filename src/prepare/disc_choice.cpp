@@ -9,6 +9,7 @@
 #include "ui/progress_state.h"
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -72,7 +73,7 @@ std::string not_found_dialog_loop(DiscReader& reader, Presentation& presentation
             write_note(message);
             return {};
         }
-        const int choice = presentation.ask_choice("VORN-Cairn2", message, {"Search again", "Browse...", "Quit"}, 2);
+        const int choice = presentation.ask_choice(std::nullopt, message, {"Search again", "Browse...", "Quit"}, 2);
         if (choice == 2 || choice < 0) {
             return {};
         }
@@ -84,9 +85,8 @@ std::string not_found_dialog_loop(DiscReader& reader, Presentation& presentation
             if (disc_is_supported(reader, chosen)) {
                 return chosen;
             }
-            presentation.ask_choice("VORN-Cairn2",
-                                    disc_wrong_disc_message(disc_verdict(reader, chosen)) + "\n\nFile: " + chosen,
-                                    {"OK"}, 0);
+            presentation.ask_choice(
+                std::nullopt, disc_wrong_disc_message(disc_verdict(reader, chosen)) + "\n\nFile: " + chosen, {"OK"}, 0);
             continue;
         }
         search = disc_search(reader, sources.search_install_folder);

@@ -30,8 +30,8 @@ private:
 
 }  // namespace
 
-int ask_choice_natively(NativeUi& ui, const ProgressWindow& window, const std::string& title, const std::string& text,
-                        const std::vector<std::string>& buttons, int default_choice) {
+int ask_choice_natively(NativeUi& ui, const ProgressWindow& window, const std::optional<std::string>& heading,
+                        const std::string& text, const std::vector<std::string>& buttons, int default_choice) {
     // Monitor and owner: over the progress window, or centred on the monitor under the mouse.
     const WindowRef progress = window.native != nullptr ? window.native->handle() : nullptr;
     const MonitorRef monitor = progress != nullptr ? ui.monitor_of_window(progress) : ui.monitor_under_cursor();
@@ -50,7 +50,7 @@ int ask_choice_natively(NativeUi& ui, const ProgressWindow& window, const std::s
         const DetailsMetrics details = details_metrics(work, dpi, metrics.scale);
         DetailsDialogRequest request;
         request.owner = owner;
-        request.caption = title;
+        request.caption = heading.value_or(std::string(kCaption));
         request.text = with_crlf_line_ends(utf8_to_utf16(text));
         request.buttons = buttons;
         request.client = details.client;
@@ -62,7 +62,7 @@ int ask_choice_natively(NativeUi& ui, const ProgressWindow& window, const std::s
     } else {
         TaskDialogRequest request;
         request.owner = owner;
-        request.instruction = shows_heading(title) ? title : std::string();
+        request.instruction = heading.value_or(std::string());
         request.text = text;
         request.buttons = buttons;
         request.width_units =

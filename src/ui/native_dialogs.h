@@ -11,10 +11,11 @@
 
 namespace vorn {
 
-// A task dialog, or the scrolling details dialog for a text too large for one, over the
-// progress window when it is open; a message box when neither can be shown.
-int ask_choice_natively(NativeUi& ui, const ProgressWindow& window, const std::string& title, const std::string& text,
-                        const std::vector<std::string>& buttons, int default_choice);
+// A task dialog with the heading as its main instruction, or the scrolling details dialog with
+// the heading (or kCaption) as its caption for a text too large for one, over the progress window
+// when it is open; a message box when neither can be shown.
+int ask_choice_natively(NativeUi& ui, const ProgressWindow& window, const std::optional<std::string>& heading,
+                        const std::string& text, const std::vector<std::string>& buttons, int default_choice);
 
 // The file-open dialog for a disc image, enlarged and centred when it opens, in `initial_folder`
 // (UTF-8; empty leaves the folder to the system).

@@ -4,6 +4,8 @@
 #include "ui/native_dialogs.h"
 #include "ui/progress_state.h"
 
+#include <optional>
+
 namespace vorn {
 
 std::unique_ptr<Presentation> Presentation::create_native(std::unique_ptr<NativeUi> ui) {
@@ -34,13 +36,13 @@ void NativePresentation::close_progress_window() {
     pump_messages(0);
 }
 
-int NativePresentation::ask_choice(const std::string& title, const std::string& text,
+int NativePresentation::ask_choice(const std::optional<std::string>& heading, const std::string& text,
                                    const std::vector<std::string>& buttons, int default_choice) {
-    return ask_choice_natively(*ui_, window_, title, text, buttons, default_choice);
+    return ask_choice_natively(*ui_, window_, heading, text, buttons, default_choice);
 }
 
 void NativePresentation::show_error_dialog(const std::string& message) {
-    ask_choice(std::string(kCaption), message, {"Quit"}, 0);
+    ask_choice(std::nullopt, message, {"Quit"}, 0);
 }
 
 std::string NativePresentation::choose_disc_image(const std::filesystem::path&) {

@@ -16,8 +16,8 @@ public:
     void refresh_progress_window() override;
     bool pump_messages(unsigned wait_ms) override;
     void close_progress_window() override;
-    int ask_choice(const std::string& title, const std::string& text, const std::vector<std::string>& buttons,
-                   int default_choice) override;
+    int ask_choice(const std::optional<std::string>& heading, const std::string& text,
+                   const std::vector<std::string>& buttons, int default_choice) override;
     void show_error_dialog(const std::string& message) override;
     std::string choose_disc_image(const std::filesystem::path& start_folder) override;
 

@@ -27,9 +27,9 @@ public:
 
     void close_progress_window() override {}
 
-    int ask_choice(const std::string& title, const std::string& text, const std::vector<std::string>&,
+    int ask_choice(const std::optional<std::string>& heading, const std::string& text, const std::vector<std::string>&,
                    int default_choice) override {
-        write_unasked_question(title, text);
+        write_unasked_question(heading, text);
         return default_choice;
     }
 
@@ -87,13 +87,13 @@ void Presentation::open_progress_window(bool update) {
     show_progress_window();
 }
 
-void write_unasked_question(const std::string& title, const std::string& text) {
-    if (!shows_heading(title) && text.empty()) {
+void write_unasked_question(const std::optional<std::string>& heading, const std::string& text) {
+    if (!heading && text.empty()) {
         return;
     }
     std::string message = std::string(kCaption) + ": ";
-    if (shows_heading(title)) {
-        message += title + "\n";
+    if (heading) {
+        message += *heading + "\n";
     }
     message += text + "\n";
     write_console_lines(stderr, message);

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,12 +49,12 @@ public:
     // Takes the window away; does nothing without one.
     virtual void close_progress_window() = 0;
 
-    // Shows `text` with one button per label (the first is the default button) and returns the
-    // 0-based index of the pressed button. Returns `default_choice` when the question is
-    // dismissed without a button (Esc, close box, end of input) and when it cannot be put; then
-    // its text goes to standard error. A title of exactly kCaption shows no heading.
-    virtual int ask_choice(const std::string& title, const std::string& text, const std::vector<std::string>& buttons,
-                           int default_choice) = 0;
+    // Shows `text`, under `heading` when there is one, with one button per label (the first is
+    // the default button) and returns the 0-based index of the pressed button. Returns
+    // `default_choice` when the question is dismissed without a button (Esc, close box, end of
+    // input) and when it cannot be put; then its text goes to standard error.
+    virtual int ask_choice(const std::optional<std::string>& heading, const std::string& text,
+                           const std::vector<std::string>& buttons, int default_choice) = 0;
 
     // report_error's dialog: the message alone under the caption, with a single "Quit" button.
     // Where it cannot be shown, the message is not written again: report_error has written it.
@@ -71,7 +72,7 @@ protected:
 
 // Where a question cannot be put to the player, its text still reaches standard error, as
 // report_error's messages do, so that no question ends the launcher silently.
-void write_unasked_question(const std::string& title, const std::string& text);
+void write_unasked_question(const std::optional<std::string>& heading, const std::string& text);
 
 // report_error shows its dialog on `presentation` for as long as this lives.
 class ErrorDialogOn {

@@ -30,12 +30,12 @@ void append_wrapped(std::string& out, std::string_view text, int columns) {
 
 }  // namespace
 
-std::string terminal_question(const std::string& title, const std::string& text,
+std::string terminal_question(const std::optional<std::string>& heading, const std::string& text,
                               const std::vector<std::string>& buttons, int columns) {
     const int width = columns > 1 ? columns - 1 : 1;
     std::string out = "\n";
-    if (shows_heading(title)) {
-        append_wrapped(out, title, width);
+    if (heading) {
+        append_wrapped(out, *heading, width);
         out += '\n';
     }
     append_wrapped(out, text, width);
@@ -69,9 +69,9 @@ ParsedAnswer parse_terminal_answer(std::string_view line, const std::vector<std:
     return {AnswerKind::invalid, -1};
 }
 
-int ask_choice_on_terminal(TerminalUi& terminal, const std::string& title, const std::string& text,
+int ask_choice_on_terminal(TerminalUi& terminal, const std::optional<std::string>& heading, const std::string& text,
                            const std::vector<std::string>& buttons, int default_choice) {
-    terminal.write(terminal_question(title, text, buttons, terminal.columns()));
+    terminal.write(terminal_question(heading, text, buttons, terminal.columns()));
     if (buttons.empty()) {
         return default_choice;  // nothing to choose from
     }

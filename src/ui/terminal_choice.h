@@ -13,7 +13,7 @@ namespace vorn {
 
 // The question as written to the terminal, ending in the prompt, which marks button 1 as the one
 // that Enter presses.
-std::string terminal_question(const std::string& title, const std::string& text,
+std::string terminal_question(const std::optional<std::string>& heading, const std::string& text,
                               const std::vector<std::string>& buttons, int columns);
 
 // What an answer line means: a button by its number or its label (letters folded), the first
@@ -27,7 +27,7 @@ ParsedAnswer parse_terminal_answer(std::string_view line, const std::vector<std:
 
 // The button answered, asked again after an answer that names none; `default_choice` when the
 // input ends (Ctrl+D) or Ctrl+C interrupts the wait, as when a dialog is dismissed.
-int ask_choice_on_terminal(TerminalUi& terminal, const std::string& title, const std::string& text,
+int ask_choice_on_terminal(TerminalUi& terminal, const std::optional<std::string>& heading, const std::string& text,
                            const std::vector<std::string>& buttons, int default_choice);
 
 // The path typed at the prompt, asked again until it names an existing file; "" for an empty

@@ -7,6 +7,7 @@
 #include "ui/terminal_progress.h"
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace vorn {
@@ -55,20 +56,20 @@ public:
         terminal_->catch_interrupts(false);
     }
 
-    int ask_choice(const std::string& title, const std::string& text, const std::vector<std::string>& buttons,
-                   int default_choice) override {
+    int ask_choice(const std::optional<std::string>& heading, const std::string& text,
+                   const std::vector<std::string>& buttons, int default_choice) override {
         if (!answerable_) {
-            write_unasked_question(title, text);
+            write_unasked_question(heading, text);
             return default_choice;
         }
         progress_.forget();  // the question goes below the progress block
-        return ask_choice_on_terminal(*terminal_, title, text, buttons, default_choice);
+        return ask_choice_on_terminal(*terminal_, heading, text, buttons, default_choice);
     }
 
     void show_error_dialog(const std::string& message) override {
         if (answerable_) {
             progress_.forget();
-            ask_choice_on_terminal(*terminal_, std::string(kCaption), message, {"Quit"}, 0);
+            ask_choice_on_terminal(*terminal_, std::nullopt, message, {"Quit"}, 0);
         }
     }
 

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -152,7 +153,7 @@ TEST_F(RunLauncher, OffersThePreviousVersionWhenTheNewOneFails) {
             if (c.asked) {
                 ASSERT_EQ(presentation.questions.size(), 1u);
                 const testing_support::AskedQuestion& question = presentation.questions[0];
-                EXPECT_EQ(question.title, "VORN-Cairn2");
+                EXPECT_EQ(question.heading, std::nullopt);
                 EXPECT_EQ(question.text,
                           "The new version could not be prepared. You can keep playing the version you had before "
                           "while this is fixed.");

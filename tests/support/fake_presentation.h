@@ -7,13 +7,14 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace vorn::testing_support {
 
 struct AskedQuestion {
-    std::string title;
+    std::optional<std::string> heading;
     std::string text;
     std::vector<std::string> buttons;
     int default_choice = 0;
@@ -40,9 +41,9 @@ public:
         return !quit_message;
     }
     void close_progress_window() override { ++closes; }
-    int ask_choice(const std::string& title, const std::string& text, const std::vector<std::string>& buttons,
-                   int default_choice) override {
-        questions.push_back({title, text, buttons, default_choice});
+    int ask_choice(const std::optional<std::string>& heading, const std::string& text,
+                   const std::vector<std::string>& buttons, int default_choice) override {
+        questions.push_back({heading, text, buttons, default_choice});
         if (while_asked) {
             while_asked(questions.back());
         }
@@ -65,9 +66,9 @@ private:
         void refresh_progress_window() override { fake_.refresh_progress_window(); }
         bool pump_messages(unsigned wait_ms) override { return fake_.pump_messages(wait_ms); }
         void close_progress_window() override { fake_.close_progress_window(); }
-        int ask_choice(const std::string& title, const std::string& text, const std::vector<std::string>& buttons,
-                       int default_choice) override {
-            return fake_.ask_choice(title, text, buttons, default_choice);
+        int ask_choice(const std::optional<std::string>& heading, const std::string& text,
+                       const std::vector<std::string>& buttons, int default_choice) override {
+            return fake_.ask_choice(heading, text, buttons, default_choice);
         }
         void show_error_dialog(const std::string& message) override { fake_.show_error_dialog(message); }
         std::string choose_disc_image(const std::filesystem::path& start_folder) override {

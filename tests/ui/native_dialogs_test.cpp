@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace vorn {
 namespace {
@@ -16,8 +17,9 @@ using testing::FakeNativeUi;
 
 class NativeDialogs : public ::testing::Test {
 protected:
-    int ask(const std::string& title, const std::string& text, const std::vector<std::string>& buttons, int fallback) {
-        return ask_choice_natively(ui, window, title, text, buttons, fallback);
+    int ask(const std::optional<std::string>& heading, const std::string& text, const std::vector<std::string>& buttons,
+            int fallback) {
+        return ask_choice_natively(ui, window, heading, text, buttons, fallback);
     }
 
     FakeNativeUi ui;
@@ -26,10 +28,10 @@ protected:
 
 TEST_F(NativeDialogs, ShortTextShowsATaskDialogOverAHiddenOwner) {
     ui.task_answer = 101;
-    EXPECT_EQ(ask("VORN-Cairn2", "Disc not found.", {"Search again", "Browse...", "Quit"}, 2), 1);
+    EXPECT_EQ(ask(std::nullopt, "Disc not found.", {"Search again", "Browse...", "Quit"}, 2), 1);
     ASSERT_EQ(ui.task_dialogs.size(), 1u);
     const TaskDialogRequest& request = ui.task_dialogs[0];
-    EXPECT_EQ(request.instruction, "");  // the caption's own title shows no heading
+    EXPECT_EQ(request.instruction, "");  // no heading
     EXPECT_EQ(request.text, "Disc not found.");
     EXPECT_EQ(request.buttons, (std::vector<std::string>{"Search again", "Browse...", "Quit"}));
     EXPECT_EQ(request.width_units, 300);  // 600 px at 8 px per 4 units
@@ -42,19 +44,24 @@ TEST_F(NativeDialogs, ShortTextShowsATaskDialogOverAHiddenOwner) {
     EXPECT_TRUE(ui.message_boxes.empty());
 }
 
-TEST_F(NativeDialogs, OtherTitlesAreTheHeading) {
+TEST_F(NativeDialogs, AHeadingIsTheInstructionOrTheDetailsCaption) {
     ask("Something went wrong", "text", {"OK"}, 0);
     ASSERT_EQ(ui.task_dialogs.size(), 1u);
     EXPECT_EQ(ui.task_dialogs[0].instruction, "Something went wrong");
+
+    ui.measured_text = {500, 5000};
+    ask("Something went wrong", "a long text", {"OK"}, 0);
+    ASSERT_EQ(ui.details_dialogs.size(), 1u);
+    EXPECT_EQ(ui.details_dialogs[0].caption, "Something went wrong");
 }
 
 TEST_F(NativeDialogs, DismissalAndFailureGiveTheDefault) {
     ui.task_answer = 2;  // Esc or the close box
-    EXPECT_EQ(ask("VORN-Cairn2", "text", {"Play the previous version", "Quit"}, 1), 1);
+    EXPECT_EQ(ask(std::nullopt, "text", {"Play the previous version", "Quit"}, 1), 1);
     EXPECT_TRUE(ui.message_boxes.empty());
 
     ui.task_answer = -1;  // the task dialog could not be shown: a message box instead
-    EXPECT_EQ(ask("VORN-Cairn2", "the message", {"Play the previous version", "Quit"}, 1), 1);
+    EXPECT_EQ(ask(std::nullopt, "the message", {"Play the previous version", "Quit"}, 1), 1);
     ASSERT_EQ(ui.message_boxes.size(), 1u);
     EXPECT_EQ(ui.message_boxes[0].second, "the message");
     EXPECT_EQ(ui.message_boxes[0].first, &ui.hidden_owners_created);
@@ -63,7 +70,7 @@ TEST_F(NativeDialogs, DismissalAndFailureGiveTheDefault) {
 TEST_F(NativeDialogs, LargeTextShowsTheDetailsDialog) {
     ui.measured_text = {500, 5000};  // a builder log appended to an error
     ui.details_answer = 100;
-    EXPECT_EQ(ask("VORN-Cairn2", "line 1\nline 2", {"A", "B", "C"}, 2), 0);
+    EXPECT_EQ(ask(std::nullopt, "line 1\nline 2", {"A", "B", "C"}, 2), 0);
     EXPECT_TRUE(ui.task_dialogs.empty());
     ASSERT_EQ(ui.details_dialogs.size(), 1u);
     const DetailsDialogRequest& request = ui.details_dialogs[0];
@@ -77,28 +84,28 @@ TEST_F(NativeDialogs, LargeTextShowsTheDetailsDialog) {
     EXPECT_EQ(buttons[2].x + buttons[2].width, 600 - 16);
 
     ui.details_answer = 2;  // Esc
-    EXPECT_EQ(ask("VORN-Cairn2", "log", {"A", "B", "C"}, 2), 2);
+    EXPECT_EQ(ask(std::nullopt, "log", {"A", "B", "C"}, 2), 2);
     ui.details_answer = -1;  // could not be created
-    EXPECT_EQ(ask("VORN-Cairn2", "log", {"A"}, 0), 0);
+    EXPECT_EQ(ask(std::nullopt, "log", {"A"}, 0), 0);
     EXPECT_EQ(ui.message_boxes.size(), 1u);
 }
 
 TEST_F(NativeDialogs, UnbreakableLineShowsTheDetailsDialog) {
     ui.measured_text = {2000, 20};
-    ask("VORN-Cairn2", std::string(300, 'x'), {"OK"}, 0);
+    ask(std::nullopt, std::string(300, 'x'), {"OK"}, 0);
     EXPECT_EQ(ui.details_dialogs.size(), 1u);
 }
 
 TEST_F(NativeDialogs, NoButtonsStillAskAndGiveTheDefault) {
     ui.task_answer = 1;  // the system's own OK
-    EXPECT_EQ(ask("VORN-Cairn2", "", {}, 4), 4);
+    EXPECT_EQ(ask(std::nullopt, "", {}, 4), 4);
     EXPECT_EQ(ui.task_dialogs.size(), 1u);
 }
 
 TEST_F(NativeDialogs, WithoutAHiddenOwnerTheDialogIsLaidOutFor96Dpi) {
     ui.hidden_owner_fails = true;
     ui.owner_dpi = 192;
-    ask("VORN-Cairn2", "text", {"OK"}, 0);
+    ask(std::nullopt, "text", {"OK"}, 0);
     ASSERT_EQ(ui.task_dialogs.size(), 1u);
     EXPECT_EQ(ui.task_dialogs[0].owner, nullptr);
     EXPECT_EQ(ui.measured_at_dpi, (std::vector<unsigned>{96}));
@@ -109,7 +116,7 @@ TEST_F(NativeDialogs, OpenProgressWindowOwnsTheDialog) {
     ProgressState state;
     create_progress_window(window, ui, state);
     ASSERT_NE(window.native, nullptr);
-    ask("VORN-Cairn2", "text", {"OK"}, 0);
+    ask(std::nullopt, "text", {"OK"}, 0);
     ASSERT_EQ(ui.task_dialogs.size(), 1u);
     EXPECT_EQ(ui.task_dialogs[0].owner, window.native->handle());
     EXPECT_TRUE(ui.hidden_owners_created.empty());

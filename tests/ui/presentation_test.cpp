@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace vorn {
 namespace {
 
@@ -38,8 +40,8 @@ TEST(NoPresentation, QuestionTextsGoToStandardErrorOnce) {
     const std::unique_ptr<Presentation> none = Presentation::create_none();
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(none->ask_choice("The disc image could not be read", "Choose another.", {"OK", "Quit"}, 1), 1);
-    EXPECT_EQ(none->ask_choice("VORN-Cairn2", "Disc image not found.", {"Search again", "Quit"}, 1), 1);
-    EXPECT_EQ(none->ask_choice("VORN-Cairn2", "", {}, 3), 3);
+    EXPECT_EQ(none->ask_choice(std::nullopt, "Disc image not found.", {"Search again", "Quit"}, 1), 1);
+    EXPECT_EQ(none->ask_choice(std::nullopt, "", {}, 3), 3);
     none->show_error_dialog("An error");
     EXPECT_EQ(none->choose_disc_image("/"), "");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 
 namespace vorn {
 namespace {
@@ -55,12 +56,12 @@ TEST(WindowsSuppressed, ModelIsKeptAndNothingIsShown) {
 
 TEST(WindowsSuppressed, EveryQuestionGetsItsDefaultAtOnce) {
     const std::unique_ptr<Presentation> presentation = Presentation::create(true);
-    EXPECT_EQ(presentation->ask_choice("VORN-Cairn2", "An error", {"Quit"}, 0), 0);
-    EXPECT_EQ(presentation->ask_choice("VORN-Cairn2", "The new version could not be prepared.",
+    EXPECT_EQ(presentation->ask_choice(std::nullopt, "An error", {"Quit"}, 0), 0);
+    EXPECT_EQ(presentation->ask_choice(std::nullopt, "The new version could not be prepared.",
                                        {"Play the previous version", "Quit"}, 1),
               1);
-    EXPECT_EQ(presentation->ask_choice("VORN-Cairn2", "No disc image", {"Search again", "Browse...", "Quit"}, 2), 2);
-    EXPECT_EQ(presentation->ask_choice("VORN-Cairn2", "", {}, 3), 3);
+    EXPECT_EQ(presentation->ask_choice(std::nullopt, "No disc image", {"Search again", "Browse...", "Quit"}, 2), 2);
+    EXPECT_EQ(presentation->ask_choice(std::nullopt, "", {}, 3), 3);
     EXPECT_EQ(presentation->choose_disc_image({}), "");
 }
 

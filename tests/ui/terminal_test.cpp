@@ -10,6 +10,7 @@
 #include <deque>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace vorn {
@@ -133,29 +134,29 @@ TEST(ParseTerminalAnswer, NumbersLabelsAndTheRest) {
 }
 
 TEST(TerminalQuestion, NumberedButtonsAndTheDefault) {
-    EXPECT_EQ(terminal_question("VORN-Cairn2", "Could not find it.", {"Search again", "Quit"}, 80),
+    EXPECT_EQ(terminal_question(std::nullopt, "Could not find it.", {"Search again", "Quit"}, 80),
               "\nCould not find it.\n\n  1) Search again\n  2) Quit\nChoose 1-2 [1]: ");
     EXPECT_EQ(terminal_question("Heading", "Text", {"OK"}, 80), "\nHeading\n\nText\n\n  1) OK\nChoose 1-1 [1]: ");
-    EXPECT_EQ(terminal_question("VORN-Cairn2", "Just this.", {}, 80), "\nJust this.\n");
+    EXPECT_EQ(terminal_question(std::nullopt, "Just this.", {}, 80), "\nJust this.\n");
 }
 
 TEST(AskChoiceOnTerminal, AnswersEmptyLinesAndEndOfInput) {
     const std::vector<std::string> buttons = {"A", "B", "C"};
     ScriptedTerminal picks({"2"});
-    EXPECT_EQ(ask_choice_on_terminal(picks, "VORN-Cairn2", "Pick", buttons, 0), 1);
+    EXPECT_EQ(ask_choice_on_terminal(picks, std::nullopt, "Pick", buttons, 0), 1);
 
     ScriptedTerminal retries({"nonsense", "c"});
-    EXPECT_EQ(ask_choice_on_terminal(retries, "VORN-Cairn2", "Pick", buttons, 0), 2);
+    EXPECT_EQ(ask_choice_on_terminal(retries, std::nullopt, "Pick", buttons, 0), 2);
     EXPECT_NE(retries.written.find("Please answer with a number from 1 to 3: "), std::string::npos);
 
     ScriptedTerminal enter({""});  // Enter alone presses button 1, whatever the default answer
-    EXPECT_EQ(ask_choice_on_terminal(enter, "VORN-Cairn2", "Pick", buttons, 2), 0);
+    EXPECT_EQ(ask_choice_on_terminal(enter, std::nullopt, "Pick", buttons, 2), 0);
 
     ScriptedTerminal ended({std::nullopt});
-    EXPECT_EQ(ask_choice_on_terminal(ended, "VORN-Cairn2", "Pick", buttons, 2), 2);
+    EXPECT_EQ(ask_choice_on_terminal(ended, std::nullopt, "Pick", buttons, 2), 2);
 
     ScriptedTerminal none({});
-    EXPECT_EQ(ask_choice_on_terminal(none, "VORN-Cairn2", "Only a note", {}, 5), 5);
+    EXPECT_EQ(ask_choice_on_terminal(none, std::nullopt, "Only a note", {}, 5), 5);
     EXPECT_NE(none.written.find("Only a note"), std::string::npos);
 }
 
@@ -241,7 +242,7 @@ protected:
 
 TEST_F(TerminalQuestions, QuestionGoesBelowTheBlockWhichStartsAfresh) {
     presentation->open_progress_window(false);
-    EXPECT_EQ(presentation->ask_choice("VORN-Cairn2", "Disc image not found.", {"Search again", "Quit"}, 1), 1);
+    EXPECT_EQ(presentation->ask_choice(std::nullopt, "Disc image not found.", {"Search again", "Quit"}, 1), 1);
     terminal->written.clear();
     presentation->refresh_progress_window();
     EXPECT_EQ(terminal->written.find('\x1b'), std::string::npos);  // the question is not erased
@@ -255,7 +256,7 @@ protected:
 
 TEST_F(TerminalWithoutInput, QuestionsAreToldAndTakeTheirDefault) {
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(presentation->ask_choice("VORN-Cairn2", "Disc image not found.", {"Search again", "Quit"}, 1), 1);
+    EXPECT_EQ(presentation->ask_choice(std::nullopt, "Disc image not found.", {"Search again", "Quit"}, 1), 1);
     presentation->show_error_dialog("An error");  // report_error has written it
     EXPECT_EQ(presentation->choose_disc_image("/"), "");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "VORN-Cairn2: Disc image not found.\n");

@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -165,7 +166,7 @@ int run_progress(Report& report, const std::string& commands) {
             } else if (verb == "ask") {
                 report.line("asking over-window");
                 const int answer =
-                    presentation.ask_choice("VORN-Cairn2", "A question over the progress window.", {"Yes", "No"}, 1);
+                    presentation.ask_choice(std::nullopt, "A question over the progress window.", {"Yes", "No"}, 1);
                 report.line("answer over-window " + std::to_string(answer));
             } else if (verb == "where") {
                 report.line("at " + rect_text(presentation.progress_window().native->rect()));
@@ -198,7 +199,7 @@ std::string long_text() {
 
 // `measurer`, when there are windows, tells which dialog the question will show.
 void ask(Report& report, Presentation& presentation, NativeUi* measurer, const std::string& name,
-         const std::string& title, const std::string& text, const std::vector<std::string>& buttons,
+         const std::optional<std::string>& heading, const std::string& text, const std::vector<std::string>& buttons,
          int default_choice) {
     if (measurer != nullptr) {
         // The presentation ask_choice picks from the text as the system measures it.
@@ -209,7 +210,7 @@ void ask(Report& report, Presentation& presentation, NativeUi* measurer, const s
         report.line("presentation " + name + (details ? " details" : " task"));
     }
     report.line("asking " + name);
-    const int answer = presentation.ask_choice(title, text, buttons, default_choice);
+    const int answer = presentation.ask_choice(heading, text, buttons, default_choice);
     report.line("answer " + name + " " + std::to_string(answer));
 }
 
@@ -237,20 +238,20 @@ int run_dialogs(Report& report, Presentation& presentation) {
     ask(report, presentation, measurer.get(), "task-heading", "The disc image could not be read",
         "The file may be damaged or still downloading. Choose another file, or search again.",
         {"Search again", "Browse...", "Quit"}, 2);
-    ask(report, presentation, measurer.get(), "task-enter", "VORN-Cairn2", "The new version could not be prepared.",
-        abc, 2);
+    ask(report, presentation, measurer.get(), "task-enter", std::nullopt, "The new version could not be prepared.", abc,
+        2);
     const std::vector<std::string> not_found_buttons = {"Search again", "Browse...", "Quit"};
-    ask(report, presentation, measurer.get(), "not-found-escape", "VORN-Cairn2",
+    ask(report, presentation, measurer.get(), "not-found-escape", std::nullopt,
         "Your copy of Ornath Warden was not found.", not_found_buttons, 2);
-    ask(report, presentation, measurer.get(), "details-enter", "VORN-Cairn2", long_text(), abc, 1);
-    ask(report, presentation, measurer.get(), "details-escape", "VORN-Cairn2", long_text(), abc, 1);
-    ask(report, presentation, measurer.get(), "details-left", "VORN-Cairn2", long_text(), abc, 1);
-    ask(report, presentation, measurer.get(), "details-right", "VORN-Cairn2", long_text(), abc, 1);
+    ask(report, presentation, measurer.get(), "details-enter", std::nullopt, long_text(), abc, 1);
+    ask(report, presentation, measurer.get(), "details-escape", std::nullopt, long_text(), abc, 1);
+    ask(report, presentation, measurer.get(), "details-left", std::nullopt, long_text(), abc, 1);
+    ask(report, presentation, measurer.get(), "details-right", std::nullopt, long_text(), abc, 1);
     std::string unbreakable = "C:\\";
     unbreakable.append(400, 'x').append(".iso");
-    ask(report, presentation, measurer.get(), "unbreakable", "VORN-Cairn2", unbreakable, {"OK"}, 0);
-    ask(report, presentation, measurer.get(), "empty-no-buttons", "VORN-Cairn2", "", {}, 4);
-    ask(report, presentation, measurer.get(), "huge-no-buttons", "VORN-Cairn2", long_text(), {}, 3);
+    ask(report, presentation, measurer.get(), "unbreakable", std::nullopt, unbreakable, {"OK"}, 0);
+    ask(report, presentation, measurer.get(), "empty-no-buttons", std::nullopt, "", {}, 4);
+    ask(report, presentation, measurer.get(), "huge-no-buttons", std::nullopt, long_text(), {}, 3);
 
     // report_error's own dialog, as the launcher installs it.
     const ErrorDialogOn error_dialog(presentation);
@@ -266,7 +267,7 @@ int run_dialogs(Report& report, Presentation& presentation) {
     browse("browse-pick");
     // While this question is up the test takes the Downloads folder away; the picker after it
     // opens in the home.
-    ask(report, presentation, measurer.get(), "not-found-close", "VORN-Cairn2",
+    ask(report, presentation, measurer.get(), "not-found-close", std::nullopt,
         "Your copy of Ornath Warden was not found.", not_found_buttons, 2);
     browse("browse-home");
     report.line("done");
@@ -301,18 +302,18 @@ int run_terminal(Report& report, Presentation& presentation) {
     // answers it and cancels nothing, and a Ctrl+C while the work goes on after it cancels again.
     // (The flag is reset so that the next Ctrl+C is seen on its own.)
     state.cancel_requested = false;
-    ask(report, presentation, nullptr, "interrupted", "VORN-Cairn2", "Disc image not found.",
+    ask(report, presentation, nullptr, "interrupted", std::nullopt, "Disc image not found.",
         {"Search again", "Browse...", "Quit"}, 2);
     presentation.pump_messages(0);
     report.line(std::string("after the answer cancel_requested ") + (state.cancel_requested ? "1" : "0"));
     pump_until_cancelled();
     presentation.close_progress_window();
     report.line("closed");
-    ask(report, presentation, nullptr, "answer", "VORN-Cairn2", "Disc image not found.",
+    ask(report, presentation, nullptr, "answer", std::nullopt, "Disc image not found.",
         {"Search again", "Browse...", "Quit"}, 2);
-    ask(report, presentation, nullptr, "enter", "VORN-Cairn2", "Disc image not found.",
+    ask(report, presentation, nullptr, "enter", std::nullopt, "Disc image not found.",
         {"Search again", "Browse...", "Quit"}, 2);
-    ask(report, presentation, nullptr, "end-of-input", "VORN-Cairn2", "Disc image not found.",
+    ask(report, presentation, nullptr, "end-of-input", std::nullopt, "Disc image not found.",
         {"Search again", "Browse...", "Quit"}, 2);
     report.line("done");
     return 0;
@@ -325,11 +326,11 @@ int run_defaults(Report& report, Presentation& presentation) {
     const auto* native = dynamic_cast<const NativePresentation*>(&presentation);
     report.line(std::string("window ") +
                 (native != nullptr && native->progress_window().native != nullptr ? "1" : "0"));
-    report.line("error " + std::to_string(presentation.ask_choice("VORN-Cairn2", "An error", {"Quit"}, 0)));
+    report.line("error " + std::to_string(presentation.ask_choice(std::nullopt, "An error", {"Quit"}, 0)));
     report.line("previous " +
-                std::to_string(presentation.ask_choice("VORN-Cairn2", "The new version could not be prepared.",
+                std::to_string(presentation.ask_choice(std::nullopt, "The new version could not be prepared.",
                                                        {"Play the previous version", "Quit"}, 1)));
-    report.line("not-found " + std::to_string(presentation.ask_choice("VORN-Cairn2", "Disc image not found.",
+    report.line("not-found " + std::to_string(presentation.ask_choice(std::nullopt, "Disc image not found.",
                                                                       {"Search again", "Browse...", "Quit"}, 2)));
     const ErrorDialogOn error_dialog(presentation);
     report_error("The disc image could not be read.");  // its dialog cannot be shown either
