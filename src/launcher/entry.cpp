@@ -128,7 +128,8 @@ ExitCode run_launcher(const LauncherInputs& inputs) {
     const bool help_requested = parse_launcher_options(arguments, state);
     // The options have said whether windows are suppressed: nothing is written or shown before this.
     const OutputSwitchesOn output_switches(output_switches_of(state));
-    const std::unique_ptr<Presentation> presentation = inputs.create_presentation(state.windows_suppressed);
+    const std::unique_ptr<Presentation> presentation =
+        inputs.create_presentation(state.windows_suppressed ? Windows::suppressed : Windows::allowed);
     const ErrorDialogOn error_dialog(*presentation);
 
     // The help. The run goes on, so a ready game prints its own help after this one.

@@ -24,7 +24,7 @@ struct LauncherInputs {
     bool diagnostic_run = false;            // see diagnostic_variables_present()
     DiscReaderSettings disc_reader_settings;
     // Makes the run's presentation, once the options have said whether windows are suppressed.
-    std::function<std::unique_ptr<Presentation>(bool windows_suppressed)> create_presentation;
+    std::function<std::unique_ptr<Presentation>(Windows windows)> create_presentation;
 };
 
 // The inputs of this process: its executable, its command line (the wide one on Windows, which

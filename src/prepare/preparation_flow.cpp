@@ -66,7 +66,7 @@ ExitCode Preparation::run() {
     if (const unsigned long error = set_own_high_qos(); error != 0) {
         log_line("[launcher] could not set HighQoS on launcher (error %lu)\n", error);
     }
-    services_.presentation.open_progress_window(wording_ == WindowWording::updating);
+    services_.presentation.open_progress_window(wording_);
 
     if (repair_path_.empty()) {
         if (const ExitCode r = run_builder(state_, services_.presentation, BuilderMode::check_package);

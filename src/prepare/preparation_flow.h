@@ -25,9 +25,6 @@ struct PreparationServices {
     AvailableSpaceQuery available_space = available_space_of_volume;
 };
 
-// How the progress window words the preparation: as the first one, or as one after an update.
-enum class WindowWording { preparing, updating };
-
 // Returns success when the game is prepared (or a ready build already exists), cancelled when the
 // player cancelled, and for the failures it has already reported: game_cache_unusable,
 // no_disc_image, disc_unreadable (also for files that cannot be written), not_enough_space,

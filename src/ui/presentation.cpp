@@ -46,20 +46,21 @@ private:
 
 }  // namespace
 
-PresentationKind choose_presentation(bool windows_suppressed, bool native_windows, bool terminal_on_stderr) {
-    if (windows_suppressed) {
+PresentationKind choose_presentation(Windows windows, SystemDisplays displays) {
+    if (windows == Windows::suppressed) {
         return PresentationKind::none;
     }
-    if (native_windows) {
+    if (displays.native_windows) {
         return PresentationKind::native_windows;
     }
-    return terminal_on_stderr ? PresentationKind::terminal : PresentationKind::none;
+    return displays.terminal_on_stderr ? PresentationKind::terminal : PresentationKind::none;
 }
 
-std::unique_ptr<Presentation> Presentation::create(bool windows_suppressed) {
+std::unique_ptr<Presentation> Presentation::create(Windows windows) {
     std::unique_ptr<NativeUi> native = create_native_ui();
     std::unique_ptr<TerminalUi> terminal = create_terminal_ui();
-    switch (choose_presentation(windows_suppressed, native != nullptr, terminal != nullptr)) {
+    switch (choose_presentation(windows,
+                                {.native_windows = native != nullptr, .terminal_on_stderr = terminal != nullptr})) {
         case PresentationKind::native_windows:
             return create_native(std::move(native));
         case PresentationKind::terminal:
@@ -74,7 +75,8 @@ std::unique_ptr<Presentation> Presentation::create_none(std::unique_ptr<NativeUi
     return std::make_unique<NoPresentation>(std::move(queue));
 }
 
-void Presentation::open_progress_window(bool update) {
+void Presentation::open_progress_window(WindowWording wording) {
+    const bool update = wording == WindowWording::updating;
     ProgressState& state = progress_state();
     state.title = update ? "Preparing the update (only this time)" : "Preparing the game (first time only)";
     state.intro = update

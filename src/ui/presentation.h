@@ -15,14 +15,26 @@ namespace vorn {
 
 enum class PresentationKind { native_windows, terminal, none };
 
+// Whether this run may show windows and dialogs at all: not when they are suppressed.
+enum class Windows { allowed, suppressed };
+
+// What a system offers to show a presentation on.
+struct SystemDisplays {
+    bool native_windows = false;      // the system's own windows
+    bool terminal_on_stderr = false;  // standard error is a terminal
+};
+
 // Nothing with windows suppressed; otherwise the system's windows where it has them, else the
 // terminal on standard error, else nothing.
-PresentationKind choose_presentation(bool windows_suppressed, bool native_windows, bool terminal_on_stderr);
+PresentationKind choose_presentation(Windows windows, SystemDisplays displays);
+
+// How the progress window words the preparation: as the first one, or as one after an update.
+enum class WindowWording { preparing, updating };
 
 class Presentation {
 public:
     // The presentation choose_presentation picks on this system.
-    static std::unique_ptr<Presentation> create(bool windows_suppressed);
+    static std::unique_ptr<Presentation> create(Windows windows);
     static std::unique_ptr<Presentation> create_native(std::unique_ptr<NativeUi> ui);
     static std::unique_ptr<Presentation> create_terminal(std::unique_ptr<TerminalUi> terminal);
     // Shows nothing. Where the system has a message queue (`queue`, may be null), waiting still
@@ -34,9 +46,9 @@ public:
     Presentation& operator=(const Presentation&) = delete;
     virtual ~Presentation() = default;
 
-    // Sets the model's texts for a first preparation or, with `update`, for one after an update,
-    // resets the fraction to indeterminate, and shows the progress window unless it is shown.
-    void open_progress_window(bool update);
+    // Sets the model's texts in `wording`, resets the fraction to indeterminate, and shows the
+    // progress window unless it is shown.
+    void open_progress_window(WindowWording wording);
 
     // Shows the model's current texts and fraction; does nothing without a window.
     virtual void refresh_progress_window() = 0;

@@ -53,8 +53,8 @@ protected:
                                     .arguments = arguments,
                                     .hidden_window_switch = hidden_window,
                                     .disc_reader_settings = disc_reader_settings_of_this_process(),
-                                    .create_presentation = [this](bool windows_suppressed) {
-                                        presentation_suppressed = windows_suppressed;
+                                    .create_presentation = [this](Windows windows) {
+                                        presentation_suppressed = windows == Windows::suppressed;
                                         return presentation.lent();
                                     }};
         ::testing::internal::CaptureStdout();

@@ -17,20 +17,21 @@ using testing::FakeNativeUi;
 
 TEST(ChoosePresentation, SuppressionThenWindowsThenTheTerminal) {
     struct Case {
-        bool suppressed, native_windows, terminal;
+        Windows windows;
+        SystemDisplays displays;
         PresentationKind kind;
     };
     const Case cases[] = {
-        {true, true, true, PresentationKind::none},
-        {true, false, true, PresentationKind::none},
-        {false, true, true, PresentationKind::native_windows},
-        {false, true, false, PresentationKind::native_windows},
-        {false, false, true, PresentationKind::terminal},
-        {false, false, false, PresentationKind::none},
+        {Windows::suppressed, {.native_windows = true, .terminal_on_stderr = true}, PresentationKind::none},
+        {Windows::suppressed, {.native_windows = false, .terminal_on_stderr = true}, PresentationKind::none},
+        {Windows::allowed, {.native_windows = true, .terminal_on_stderr = true}, PresentationKind::native_windows},
+        {Windows::allowed, {.native_windows = true, .terminal_on_stderr = false}, PresentationKind::native_windows},
+        {Windows::allowed, {.native_windows = false, .terminal_on_stderr = true}, PresentationKind::terminal},
+        {Windows::allowed, {.native_windows = false, .terminal_on_stderr = false}, PresentationKind::none},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(choose_presentation(c.suppressed, c.native_windows, c.terminal), c.kind)
-            << c.suppressed << c.native_windows << c.terminal;
+        EXPECT_EQ(choose_presentation(c.windows, c.displays), c.kind)
+            << (c.windows == Windows::suppressed) << c.displays.native_windows << c.displays.terminal_on_stderr;
     }
 }
 
@@ -62,8 +63,8 @@ protected:
 };
 
 TEST_F(NativePresentationTest, OneWindowUntilClosedAndTheErrorDialogOverIt) {
-    presentation->open_progress_window(false);
-    presentation->open_progress_window(true);
+    presentation->open_progress_window(WindowWording::preparing);
+    presentation->open_progress_window(WindowWording::updating);
     EXPECT_EQ(ui->windows_created, 1);
     ASSERT_NE(presentation->progress_window().native, nullptr);
     EXPECT_EQ(ui->window.texts[0], "Preparing the game (first time only)");  // shown when it opened
@@ -83,7 +84,7 @@ TEST_F(NativePresentationTest, OneWindowUntilClosedAndTheErrorDialogOverIt) {
     presentation->close_progress_window();
     EXPECT_EQ(ui->pumps, pumps + 1);
 
-    presentation->open_progress_window(false);
+    presentation->open_progress_window(WindowWording::preparing);
     EXPECT_EQ(ui->windows_created, 2);
 }
 

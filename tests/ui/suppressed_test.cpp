@@ -26,12 +26,12 @@ bool shows_a_window(const Presentation& presentation) {
 }
 
 TEST(WindowsSuppressed, ModelIsKeptAndNothingIsShown) {
-    const std::unique_ptr<Presentation> presentation = Presentation::create(true);
+    const std::unique_ptr<Presentation> presentation = Presentation::create(Windows::suppressed);
     ProgressState& state = progress_state();
     state.fraction = 0.5;
     state.time_left = "soon";
 
-    presentation->open_progress_window(true);
+    presentation->open_progress_window(WindowWording::updating);
     EXPECT_EQ(state.title, "Preparing the update (only this time)");
     EXPECT_EQ(state.intro,
               "This version needs the game code rebuilt for your computer. It only happens after an update.");
@@ -40,7 +40,7 @@ TEST(WindowsSuppressed, ModelIsKeptAndNothingIsShown) {
     EXPECT_EQ(state.time_left, "");
     EXPECT_FALSE(shows_a_window(*presentation));
 
-    presentation->open_progress_window(false);
+    presentation->open_progress_window(WindowWording::preparing);
     EXPECT_EQ(state.title, "Preparing the game (first time only)");
     EXPECT_EQ(state.intro,
               "Your copy of the game is being converted into a program for this computer. This happens once; next "
@@ -55,7 +55,7 @@ TEST(WindowsSuppressed, ModelIsKeptAndNothingIsShown) {
 }
 
 TEST(WindowsSuppressed, EveryQuestionGetsItsDefaultAtOnce) {
-    const std::unique_ptr<Presentation> presentation = Presentation::create(true);
+    const std::unique_ptr<Presentation> presentation = Presentation::create(Windows::suppressed);
     EXPECT_EQ(presentation->ask_choice(std::nullopt, "An error", {"Quit"}, 0), 0);
     EXPECT_EQ(presentation->ask_choice(std::nullopt, "The new version could not be prepared.",
                                        {"Play the previous version", "Quit"}, 1),

@@ -207,7 +207,7 @@ protected:
 };
 
 TEST_F(TerminalPresentation, BlockStaysBelowLinesWrittenMeanwhileAndCtrlCCancels) {
-    presentation->open_progress_window(false);
+    presentation->open_progress_window(WindowWording::preparing);
     EXPECT_TRUE(terminal->catching_interrupts);
     EXPECT_EQ(terminal->written.rfind("Preparing the game (first time only)\n", 0), 0u);
 
@@ -241,7 +241,7 @@ protected:
 };
 
 TEST_F(TerminalQuestions, QuestionGoesBelowTheBlockWhichStartsAfresh) {
-    presentation->open_progress_window(false);
+    presentation->open_progress_window(WindowWording::preparing);
     EXPECT_EQ(presentation->ask_choice(std::nullopt, "Disc image not found.", {"Search again", "Quit"}, 1), 1);
     terminal->written.clear();
     presentation->refresh_progress_window();

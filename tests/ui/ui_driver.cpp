@@ -106,7 +106,7 @@ int run_progress(Report& report, const std::string& commands) {
     }
     NativePresentation presentation(std::move(native));
     ProgressState& state = progress_state();
-    presentation.open_progress_window(false);
+    presentation.open_progress_window(WindowWording::preparing);
     presentation.refresh_progress_window();
     NativeUi& ui = presentation.native_ui();
     const NativeProgressWindow* window = presentation.progress_window().native.get();
@@ -277,7 +277,7 @@ int run_dialogs(Report& report, Presentation& presentation) {
 int run_terminal(Report& report, Presentation& presentation) {
     ProgressState& state = progress_state();
     const OutputSwitchesOn log_on({.log_enabled = true, .windows_suppressed = windows_suppressed()});
-    presentation.open_progress_window(false);
+    presentation.open_progress_window(WindowWording::preparing);
     for (const double fraction : {-1.0, 0.25, 0.4567, 1.0}) {
         state.fraction = fraction;
         state.label = "Step at " + std::to_string(fraction);
@@ -321,7 +321,7 @@ int run_terminal(Report& report, Presentation& presentation) {
 
 int run_defaults(Report& report, Presentation& presentation) {
     const auto start = std::chrono::steady_clock::now();
-    presentation.open_progress_window(false);
+    presentation.open_progress_window(WindowWording::preparing);
     presentation.refresh_progress_window();
     const auto* native = dynamic_cast<const NativePresentation*>(&presentation);
     report.line(std::string("window ") +
@@ -357,7 +357,8 @@ int main(int argc, char** argv) {
         return vorn::run_progress(report, argv[3]);
     }
     // The presentation the launcher would choose here.
-    const std::unique_ptr<vorn::Presentation> presentation = vorn::Presentation::create(vorn::windows_suppressed());
+    const std::unique_ptr<vorn::Presentation> presentation =
+        vorn::Presentation::create(vorn::windows_suppressed() ? vorn::Windows::suppressed : vorn::Windows::allowed);
     if (mode == "dialogs") {
         return vorn::run_dialogs(report, *presentation);
     }
