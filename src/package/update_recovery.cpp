@@ -44,6 +44,10 @@ bool remove_markers(const fs::path& update, const RecoveryStepGate& gate) {
 constexpr std::chrono::milliseconds kLockWait{2000};
 constexpr std::chrono::milliseconds kLockRetryPause{50};
 
+// What a completed update did with the launcher's own file in the package root: a replaced one
+// is started in this one's place.
+enum class LauncherFile { kept, replaced };
+
 class Recovery {
 public:
     Recovery(const fs::path& root, const fs::path& launcher_file_name, const RecoveryStepGate& gate)
@@ -111,7 +115,7 @@ public:
             return roll_back();
         }
         if (!journal->launcher_entry) {
-            return complete(false);
+            return complete(LauncherFile::kept);
         }
         return finish_with_launcher_entry(done_file);
     }
@@ -177,7 +181,8 @@ private:
             return UpdateOutcome::failed;
         }
         if (staged_state == EntryState::absent) {
-            return query_target(root_launcher) == EntryState::regular_file ? complete(false) : UpdateOutcome::failed;
+            return query_target(root_launcher) == EntryState::regular_file ? complete(LauncherFile::kept)
+                                                                           : UpdateOutcome::failed;
         }
         if (query_target(staged_launcher) != EntryState::regular_file) {
             return UpdateOutcome::failed;
@@ -195,7 +200,7 @@ private:
             if (error || query_target(root_launcher) != EntryState::regular_file) {
                 return UpdateOutcome::failed;
             }
-            return complete(true);
+            return complete(LauncherFile::replaced);
         }
         // The old launcher is still in place although the swap wrote done: undo the swap.
         if (!can_undo_unswapped_launcher()) {
@@ -289,12 +294,12 @@ private:
         return !error;
     }
 
-    UpdateOutcome complete(bool launcher_replaced) {
+    UpdateOutcome complete(LauncherFile launcher_file) {
         if (!remove_markers(update_, gate_)) {
             return UpdateOutcome::failed;
         }
         write_note("an interrupted update was completed");
-        return launcher_replaced ? UpdateOutcome::restart : UpdateOutcome::clean;
+        return launcher_file == LauncherFile::replaced ? UpdateOutcome::restart : UpdateOutcome::clean;
     }
 
     fs::path root_;

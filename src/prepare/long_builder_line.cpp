@@ -34,7 +34,7 @@ void LongBuilderLine::add(std::string_view bytes) {
                 } else if (c == '{' || c == '[') {
                     // A value without a key: skipped whole, with whatever it holds.
                     key_.clear();
-                    begin_value(false);
+                    begin_value(ValueKind::bare);
                     nesting_ = 1;
                 }
                 break;
@@ -48,7 +48,7 @@ void LongBuilderLine::add(std::string_view bytes) {
                 break;
             case Place::before_value:
                 if (!json_detail::is_blank(c)) {
-                    begin_value(c == '"');
+                    begin_value(c == '"' ? ValueKind::string : ValueKind::bare);
                     used = c == '"' ? 1 : 0;  // a bare value's first byte is part of it
                 }
                 break;
@@ -155,7 +155,8 @@ std::size_t LongBuilderLine::take_bare_value(char c) {
     return 1;
 }
 
-void LongBuilderLine::begin_value(bool is_string) {
+void LongBuilderLine::begin_value(ValueKind kind) {
+    const bool is_string = kind == ValueKind::string;
     const auto* const member = std::find(kBuilderEventMembers.begin(), kBuilderEventMembers.end(), key_);
     const auto index = static_cast<std::size_t>(member - kBuilderEventMembers.begin());
     value_kept_ = !key_too_long_ && member != kBuilderEventMembers.end() && !member_seen_[index];

@@ -47,7 +47,8 @@ private:
     std::size_t take_string_value(std::string_view bytes);
     std::size_t take_bare_value(char c);
 
-    void begin_value(bool is_string);
+    enum class ValueKind { string, bare };
+    void begin_value(ValueKind kind);
     void end_value();
     void keep(std::string_view value_bytes);
 

@@ -62,7 +62,9 @@ ProgressMetrics progress_metrics(const ScreenRect& work, PixelSize frame, unsign
     return metrics;
 }
 
-ScreenRect place_progress_window(const ScreenRect& work, PixelSize size, bool centre, const ScreenRect& origin) {
+ScreenRect place_progress_window(const ScreenRect& work, PixelSize size, WindowPlacement placement,
+                                 const ScreenRect& origin) {
+    const bool centre = placement == WindowPlacement::centred;
     // Integer division truncates toward zero, as the centring rule asks.
     int x = centre ? work.x + (work.width - size.width) / 2 : origin.x;
     int y = centre ? work.y + (work.height - size.height) / 2 : origin.y;

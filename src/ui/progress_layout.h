@@ -36,9 +36,13 @@ struct ProgressMetrics {
 
 ProgressMetrics progress_metrics(const ScreenRect& work, PixelSize frame, unsigned dpi);
 
+// Where the progress window goes: centred on the work area, or with its top left at an origin.
+enum class WindowPlacement { centred, at_origin };
+
 // The window's rectangle of size `size` on `work`: centred, or at the top left of `origin`, and in
 // either case clamped into the work area (a window larger than it sits at its top left corner).
-ScreenRect place_progress_window(const ScreenRect& work, PixelSize size, bool centre, const ScreenRect& origin);
+ScreenRect place_progress_window(const ScreenRect& work, PixelSize size, WindowPlacement placement,
+                                 const ScreenRect& origin);
 
 // What the bar must do to show `fraction`, given whether it is in marquee mode now.
 struct BarUpdate {

@@ -3,7 +3,7 @@
 namespace vorn {
 
 void layout_progress_window(ProgressWindow& window, NativeUi& ui, const ProgressState& state, MonitorRef monitor,
-                            unsigned dpi, bool centre, std::optional<ScreenRect> suggested) {
+                            unsigned dpi, WindowPlacement placement, std::optional<ScreenRect> suggested) {
     NativeProgressWindow* native = window.native.get();
     if (native == nullptr) {
         return;
@@ -30,7 +30,7 @@ void layout_progress_window(ProgressWindow& window, NativeUi& ui, const Progress
 
     const ScreenRect current = native->rect();
     const PixelSize size{metrics.window_width, frame.height + layout.client_height};
-    const ScreenRect placed = place_progress_window(work, size, centre, suggested.value_or(current));
+    const ScreenRect placed = place_progress_window(work, size, placement, suggested.value_or(current));
     if (!native->minimized() && placed != current) {
         native->move(placed);
     }
@@ -44,7 +44,8 @@ void show_progress_state(ProgressWindow& window, NativeUi& ui, const ProgressSta
         return;
     }
     native->set_texts(state.title, state.intro, state.label, state.time_left);
-    layout_progress_window(window, ui, state, native->nearest_monitor(), native->dpi(), false, std::nullopt);
+    layout_progress_window(window, ui, state, native->nearest_monitor(), native->dpi(), WindowPlacement::at_origin,
+                           std::nullopt);
     const BarUpdate bar = bar_update(state.fraction, window.marquee);
     if (bar.switch_mode) {
         window.marquee = bar.marquee;
@@ -59,7 +60,7 @@ void create_progress_window(ProgressWindow& window, NativeUi& ui, ProgressState&
     ProgressWindowEvents events;
     events.cancel = [&state] { state.cancel_requested = true; };
     events.relayout = [&window, &ui, &state](MonitorRef monitor, unsigned dpi, std::optional<ScreenRect> suggested) {
-        layout_progress_window(window, ui, state, monitor, dpi, false, suggested);
+        layout_progress_window(window, ui, state, monitor, dpi, WindowPlacement::at_origin, suggested);
     };
     window.native = ui.create_progress_window(std::move(events));
     if (window.native == nullptr) {
@@ -68,8 +69,8 @@ void create_progress_window(ProgressWindow& window, NativeUi& ui, ProgressState&
     window.title_font_height = 0;
     window.body_font_height = 0;
     window.marquee = false;
-    layout_progress_window(window, ui, state, window.native->nearest_monitor(), window.native->dpi(), true,
-                           std::nullopt);
+    layout_progress_window(window, ui, state, window.native->nearest_monitor(), window.native->dpi(),
+                           WindowPlacement::centred, std::nullopt);
     show_progress_state(window, ui, state);
     window.native->show();
 }

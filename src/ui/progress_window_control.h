@@ -19,11 +19,11 @@ struct ProgressWindow {
     ProgressLayout layout;  // where the last layout put the controls, in client pixels
 };
 
-// Sizes and places the window and its controls for `monitor` at `dpi`: centred, or at the
-// suggested rectangle's corner, or where it is; rebuilds the fonts only when their heights
+// Sizes and places the window and its controls for `monitor` at `dpi`: centred, or at the corner of
+// the suggested rectangle (where it is, without one); rebuilds the fonts only when their heights
 // change and moves the window only when its rectangle does.
 void layout_progress_window(ProgressWindow& window, NativeUi& ui, const ProgressState& state, MonitorRef monitor,
-                            unsigned dpi, bool centre, std::optional<ScreenRect> suggested);
+                            unsigned dpi, WindowPlacement placement, std::optional<ScreenRect> suggested);
 
 // Copies the texts into the controls, lays the window out where it is, and updates the bar.
 void show_progress_state(ProgressWindow& window, NativeUi& ui, const ProgressState& state);

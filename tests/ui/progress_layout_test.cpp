@@ -51,13 +51,16 @@ TEST(PlaceProgressWindow, CentresAndClamps) {
     const ScreenRect work{100, 50, 1000, 700};
     const PixelSize size{616, 289};
     // Centred with truncating division.
-    EXPECT_EQ(place_progress_window(work, size, true, {}), (ScreenRect{292, 255, 616, 289}));
+    EXPECT_EQ(place_progress_window(work, size, WindowPlacement::centred, {}), (ScreenRect{292, 255, 616, 289}));
     // Not centred: the given corner, pulled back inside the work area on each side.
-    EXPECT_EQ(place_progress_window(work, size, false, {300, 200, 1, 1}), (ScreenRect{300, 200, 616, 289}));
-    EXPECT_EQ(place_progress_window(work, size, false, {900, 600, 1, 1}), (ScreenRect{484, 461, 616, 289}));
-    EXPECT_EQ(place_progress_window(work, size, false, {-400, -30, 1, 1}), (ScreenRect{100, 50, 616, 289}));
+    EXPECT_EQ(place_progress_window(work, size, WindowPlacement::at_origin, {300, 200, 1, 1}),
+              (ScreenRect{300, 200, 616, 289}));
+    EXPECT_EQ(place_progress_window(work, size, WindowPlacement::at_origin, {900, 600, 1, 1}),
+              (ScreenRect{484, 461, 616, 289}));
+    EXPECT_EQ(place_progress_window(work, size, WindowPlacement::at_origin, {-400, -30, 1, 1}),
+              (ScreenRect{100, 50, 616, 289}));
     // Larger than the work area: its top left corner.
-    EXPECT_EQ(place_progress_window(work, {1200, 800}, true, {}), (ScreenRect{100, 50, 1200, 800}));
+    EXPECT_EQ(place_progress_window(work, {1200, 800}, WindowPlacement::centred, {}), (ScreenRect{100, 50, 1200, 800}));
 }
 
 TEST(BarUpdate, SwitchesBetweenMarqueeAndPosition) {
