@@ -318,7 +318,9 @@ check "recovery under a shared lock message" [ "$(cat "$work/err")" = "$expected
 
 # Twenty launchers started while another one recovers wait for it, and then go on. The recovery
 # ends once every launcher waits for it, as each one's log says; on a machine too loaded to start
-# them all within a launcher's patience (2 s), once the first has waited half of it.
+# them all soon, once the first has waited 300 ms: the rest of its patience (2 s) is left for the
+# holder to end and for the launcher that takes the lock to roll back, which on a loaded machine
+# took more than the second that was left before.
 make_package "$locks"
 mkdir -p "$locks/update"
 printf '0 bar\n' >"$locks/update/swap.journal"
@@ -337,7 +339,7 @@ for _ in $(seq 2400); do
   [ "$waiting" -eq 20 ] && break
   now_ms=$(($(date +%s%N) / 1000000))
   [ "$waiting" -gt 0 ] && [ -z "$first_waiting_ms" ] && first_waiting_ms=$now_ms
-  [ -n "$first_waiting_ms" ] && [ $((now_ms - first_waiting_ms)) -ge 1000 ] && break
+  [ -n "$first_waiting_ms" ] && [ $((now_ms - first_waiting_ms)) -ge 300 ] && break
   sleep 0.05
 done
 release
