@@ -1,6 +1,7 @@
 # The codec libraries of the CHD decoder as targets vorn::zlib, vorn::deflate (libdeflate, also
-# for CSO blocks), vorn::lzma, vorn::zstd and vorn::flac, and LZ4 (the blocks of ZSO and CSO v2
-# images) as vorn::lz4: Debian's packages natively, the static mingw builds of scripts/setup.sh (found through
+# for CSO blocks), vorn::lzma, vorn::zstd and vorn::flac, LZ4 (the blocks of ZSO and CSO v2
+# images) as vorn::lz4, and ISA-L (the streaming inflate of gzip'd images) as vorn::isal:
+# Debian's packages natively, the static mingw builds of scripts/setup.sh (found through
 # CMAKE_FIND_ROOT_PATH) on Windows, where the executable must not need their DLLs.
 include_guard(GLOBAL)
 find_package(PkgConfig QUIET)
@@ -50,6 +51,16 @@ if(WIN32)
                                                  INTERFACE_INCLUDE_DIRECTORIES ${vorn_deflate_include})
 else()
   vorn_codec_library(vorn::deflate libdeflate libdeflate::libdeflate_static libdeflate)
+endif()
+if(WIN32)
+  # ISA-L's Makefile build installs neither a CMake configuration nor a pkg-config file.
+  find_library(vorn_isal_library NAMES libisal.a REQUIRED)
+  find_path(vorn_isal_include isa-l/igzip_lib.h REQUIRED)
+  add_library(vorn::isal STATIC IMPORTED GLOBAL)
+  set_target_properties(vorn::isal PROPERTIES IMPORTED_LOCATION ${vorn_isal_library}
+                                              INTERFACE_INCLUDE_DIRECTORIES ${vorn_isal_include})
+else()
+  vorn_codec_library(vorn::isal libisal "" libisal)
 endif()
 if(WIN32)
   # The CMake configuration of lz4's static build names its library but not its headers.

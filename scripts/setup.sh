@@ -3,9 +3,9 @@
 # what is there and prints nothing but its closing line. Run as root: it installs Debian packages
 # and may add a deb-src source list.
 #   Debian packages (native toolchain, mingw-w64, Wine, fixture, GUI-test and release tools),
-#   the mingw builds of liblzma, libzstd, libFLAC, LZ4, libdeflate and GoogleTest under
-#   build/deps/mingw, with the Debian copyright files of the libraries the launcher links (for its
-#   licence notices),
+#   the mingw builds of liblzma, libzstd, libFLAC, LZ4, libdeflate, ISA-L's igzip and GoogleTest
+#   under build/deps/mingw, with the Debian copyright files of the libraries the launcher links (for
+#   its licence notices),
 #   a Wine prefix under build/wine (Windows 10 mode),
 #   the npm packages (chdman and maxcso for fixtures, the Windows node.exe) under build/npm.
 # Usage: scripts/setup.sh           all of it
@@ -26,13 +26,13 @@ fail() { say "$*"; say "details in $log"; exit 1; }
 # The native build (its tests configured too) and the native demo.
 native_packages=(
   build-essential cmake ninja-build pkg-config googletest libgtest-dev
-  zlib1g-dev liblzma-dev libzstd-dev libflac-dev liblz4-dev libdeflate-dev nodejs bc
+  zlib1g-dev liblzma-dev libzstd-dev libflac-dev liblz4-dev libdeflate-dev libisal-dev nodejs bc
 )
 # The sanitizer and fuzz builds, the format check, the Windows cross-build and Wine, the fixture
 # tools, the GUI and terminal tests and the release tools.
 other_packages=(
   clang clang-format libclang-rt-14-dev
-  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev nasm
   wine wine64 xorriso xvfb xdotool x11-utils imagemagick tmux dpkg-dev gzip strace time
   python3 osslsigncode openssl unzip
 )
@@ -141,6 +141,25 @@ build_mingw_libdeflate() {
   touch "$stamp"
 }
 
+# ISA-L's igzip inflates gzip streams. Its own Makefile build has a mingw mode; only the igzip
+# unit (with the CRC code it needs) is built, its assembly by nasm without time stamps, so that
+# two builds give the same library. Installed under the name -lisal finds, with its headers where
+# <isa-l/...> finds them.
+build_mingw_isal() {
+  local stamp="$mingw_prefix/.isal-complete"
+  [ -f "$stamp" ] && return 0
+  say "building ISA-L's igzip for mingw"
+  local src="$deps/src-isal" isal
+  isal=$(unpacked_source libisal "$src")
+  make -C "$isal" -f Makefile.unx arch=mingw units=igzip have_threads=n CC=x86_64-w64-mingw32-gcc-posix \
+    AR=x86_64-w64-mingw32-ar AS="nasm --reproducible" bin/isa-l.a >>"$log" 2>&1 || fail "ISA-L build failed"
+  install -d "$mingw_prefix/lib" "$mingw_prefix/include/isa-l"
+  install -m644 "$isal/bin/isa-l.a" "$mingw_prefix/lib/libisal.a"
+  install -m644 "$isal/include/igzip_lib.h" "$mingw_prefix/include/isa-l/"
+  rm -rf "$src"
+  touch "$stamp"
+}
+
 # The copyright file of each source package built above, and which of the prefix's libraries it
 # covers, in share/licenses/<source package>/ of the prefix: the package's licence notices are
 # made from them. Only the packages' debian/ part is fetched, so a prefix built before this step
@@ -152,6 +171,7 @@ mingw_library_licences=(
   "flac lib/libFLAC.a"
   "lz4 lib/liblz4.a"
   "libdeflate lib/libdeflate.a"
+  "libisal lib/libisal.a"
 )
 
 keep_mingw_licences() {
@@ -209,6 +229,7 @@ install_debian_packages "${native_packages[@]}" "${other_packages[@]}"
 build_mingw_libraries
 build_mingw_lz4
 build_mingw_libdeflate
+build_mingw_isal
 keep_mingw_licences
 wine_prefix
 npm_packages
