@@ -1,10 +1,8 @@
 #pragma once
 // A position in the decompressed data of a gzip file, moved forward one chunk at a time: member
-// headers and trailers read and checked, deflate data inflated with zlib, and restart points left
-// at a fixed spacing where a cursor can later start again. Used by gzip_image.cpp.
+// headers and trailers read and checked, deflate data inflated with ISA-L's igzip, and restart
+// points left at a fixed spacing where a cursor can later start again. Used by gzip_image.cpp.
 #include "platform/files.h"
-
-#include <zlib.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -12,20 +10,22 @@
 #include <span>
 #include <vector>
 
+struct inflate_state;  // ISA-L's inflater
+
 namespace vorn {
 
 // Whether the file begins as a gzip member of deflate data does (the rest is found out on reading).
 bool begins_with_gzip_member(const RandomAccessFile& file);
 
-// Where decompression can start again: a deflate block boundary, with the window of output that
-// the blocks after it may refer back to.
+// Where decompression can start again: a place between two calls of the inflater, with its state
+// there.
 struct GzipRestartPoint {
-    std::uint64_t output = 0;         // image bytes before the point
-    std::uint64_t input = 0;          // the first whole compressed byte after it
-    int bits = 0;                     // how many top bits of the byte before input come after it too
-    std::uint32_t member_crc = 0;     // CRC-32 of the member's output before the point
-    std::uint32_t member_length = 0;  // that output's length modulo 2^32, as the member's trailer keeps it
-    std::vector<std::byte> window;    // the member's last output before the point, at most 32 KiB
+    std::uint64_t output = 0;  // image bytes before the point
+    std::uint64_t input = 0;   // the file's next byte for the inflater
+    // The inflater's state: the bits it took from the bytes before input and has not used yet, the
+    // codes of the block it is in, the CRC-32 and length of the member's output so far, and the
+    // last 32 KiB of that output, to which the data after the point may refer back.
+    std::vector<std::byte> inflater;
 };
 
 // In increasing output order; a cursor adds one only beyond the last.
@@ -38,10 +38,9 @@ public:
     GzipCursor(const GzipCursor&) = delete;
     GzipCursor& operator=(const GzipCursor&) = delete;
 
-    // Places the cursor at the file's start, or at a restart point, with an empty chunk. False
-    // when the point's byte cannot be read back (the cursor is then failed).
+    // Places the cursor at the file's start, or at a restart point, with an empty chunk.
     void start_at_beginning();
-    bool start_at(const GzipRestartPoint& point);
+    void start_at(const GzipRestartPoint& point);
 
     // Replaces the chunk with as much of the following output as it holds; a chunk that ends a
     // member is given only after the member's trailer matched. An empty chunk is the image's end.
@@ -62,13 +61,14 @@ public:
     }
 
 private:
-    enum class Phase { member_header, deflate, member_trailer, ended, failed };
+    // The deflate phase ends with the member's trailer, which the inflater reads and checks.
+    enum class Phase { member_header, deflate, ended, failed };
 
     void start(std::uint64_t input, Phase phase);
     bool step(GzipRestartPoints& points);
+    [[nodiscard]] bool trailer_unread() const;
     bool inflate_some(GzipRestartPoints& points);
     bool read_member_header();
-    bool read_member_trailer();
     bool another_member_follows() const;
     void leave_restart_point(GzipRestartPoints& points);
 
@@ -76,15 +76,13 @@ private:
     bool next_byte(std::uint8_t& byte);
     bool skip_bytes(std::uint64_t count);
     bool skip_past_zero_byte();
-    [[nodiscard]] std::uint64_t input_position() const { return file_offset_ - stream_.avail_in; }
+    [[nodiscard]] std::uint64_t input_position() const;
 
     const RandomAccessFile& file_;
-    z_stream stream_{};
-    std::unique_ptr<Bytef[]> input_;
+    std::unique_ptr<inflate_state> state_;  // its next_in and avail_in are the unread part of input_
+    std::unique_ptr<std::uint8_t[]> input_;
     std::uint64_t file_offset_ = 0;  // the file's next byte to load into input_
     Phase phase_ = Phase::member_header;
-    std::uint32_t member_crc_ = 0;
-    std::uint32_t member_length_ = 0;
     std::uint64_t output_ = 0;
     std::unique_ptr<std::byte[]> chunk_;
     std::size_t chunk_size_ = 0;

@@ -87,8 +87,8 @@ private:
             });
             if (nearest_point == nullptr) {
                 chosen->cursor->start_at_beginning();
-            } else if (!chosen->cursor->start_at(*nearest_point)) {
-                return nullptr;
+            } else {
+                chosen->cursor->start_at(*nearest_point);
             }
         }
         chosen->last_use = ++use_clock_;
