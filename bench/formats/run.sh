@@ -13,7 +13,8 @@
 #
 # Every run writes into a tmpfs folder (BENCH_OUT=<folder> writes there instead); the images come
 # from the page cache. Every extraction is also compared byte for byte with the files of the ISO.
-#   bash bench/formats/run.sh         (BENCH_RUNS=5 runs each, the median counts)
+#   bash bench/formats/run.sh         (BENCH_RUNS=5 runs each, the median counts;
+#                                      BENCH_KINDS="gzip cso" only those kinds, the ISO always)
 # It needs what scripts/setup.sh installs. The disc and its CHDs are made once by
 # bench/disc/make_disc_fixture.sh, each other form of it once (disc_forms.sh).
 set -euo pipefail
@@ -83,7 +84,10 @@ decoders_cso() { echo 3; }
 decoders_zso() { echo 3; }
 decoders_gzip() { echo 1; }
 
-kinds=(chd_default chd_zstd cso zso gzip)
+read -r -a kinds <<<"${BENCH_KINDS:-chd_default chd_zstd cso zso gzip}"
+for kind in "${kinds[@]}"; do
+  declare -F "image_$kind" >/dev/null || { echo "bench: no kind $kind" >&2; exit 2; }
+done
 
 # Seconds of one run of a command, the last extraction and the peer's last output removed first.
 seconds_of() { # command...
