@@ -109,55 +109,45 @@ unpacked_source() { # package folder
   find "$2" -maxdepth 1 -type d -name "$1-*" | head -1
 }
 
-# LZ4 came after the other libraries, so it has a stamp of its own: a prefix built before it
-# gains it without rebuilding the rest.
-build_mingw_lz4() {
-  local stamp="$mingw_prefix/.lz4-complete"
+# The libraries that came after the first ones are built one by one, each with a stamp of its own
+# (.<name>-complete in the prefix): a prefix made before a library was added gains it without
+# rebuilding the rest. The build function gets the unpacked source tree and a scratch folder.
+build_mingw_library_once() { # name what-to-say source-package build-function
+  local stamp="$mingw_prefix/.$1-complete" src="$deps/src-$1" tree
   [ -f "$stamp" ] && return 0
-  say "building LZ4 for mingw"
-  local src="$deps/src-lz4" lz4
-  lz4=$(unpacked_source lz4 "$src")
-  mingw_cmake "$lz4/build/cmake" "$src/b-lz4" -DLZ4_BUILD_CLI=OFF -DLZ4_BUILD_LEGACY_LZ4C=OFF \
-    -DBUILD_STATIC_LIBS=ON || fail "LZ4 build failed"
+  say "building $2 for mingw"
+  tree=$(unpacked_source "$3" "$src")
+  "$4" "$tree" "$src"
   rm -rf "$src"
   touch "$stamp"
+}
+
+build_lz4() { # source-tree scratch-folder
+  mingw_cmake "$1/build/cmake" "$2/b-lz4" -DLZ4_BUILD_CLI=OFF -DLZ4_BUILD_LEGACY_LZ4C=OFF \
+    -DBUILD_STATIC_LIBS=ON || fail "LZ4 build failed"
 }
 
 # libdeflate decodes whole deflate buffers (CSO blocks, CHD hunks). Its Makefile build makes the
 # static library as libdeflatestatic.lib for mingw; it is installed under the name the linker's
 # -ldeflate finds.
-build_mingw_libdeflate() {
-  local stamp="$mingw_prefix/.libdeflate-complete"
-  [ -f "$stamp" ] && return 0
-  say "building libdeflate for mingw"
-  local src="$deps/src-libdeflate" libdeflate
-  libdeflate=$(unpacked_source libdeflate "$src")
-  make -C "$libdeflate" CC=x86_64-w64-mingw32-gcc-posix AR=x86_64-w64-mingw32-ar libdeflatestatic.lib \
+build_libdeflate() { # source-tree scratch-folder
+  make -C "$1" CC=x86_64-w64-mingw32-gcc-posix AR=x86_64-w64-mingw32-ar libdeflatestatic.lib \
     >>"$log" 2>&1 || fail "libdeflate build failed"
   install -d "$mingw_prefix/lib" "$mingw_prefix/include"
-  install -m644 "$libdeflate/libdeflatestatic.lib" "$mingw_prefix/lib/libdeflate.a"
-  install -m644 "$libdeflate/libdeflate.h" "$mingw_prefix/include/"
-  rm -rf "$src"
-  touch "$stamp"
+  install -m644 "$1/libdeflatestatic.lib" "$mingw_prefix/lib/libdeflate.a"
+  install -m644 "$1/libdeflate.h" "$mingw_prefix/include/"
 }
 
 # ISA-L's igzip inflates gzip streams. Its own Makefile build has a mingw mode; only the igzip
 # unit (with the CRC code it needs) is built, its assembly by nasm without time stamps, so that
-# two builds give the same library. Installed under the name -lisal finds, with its headers where
-# <isa-l/...> finds them.
-build_mingw_isal() {
-  local stamp="$mingw_prefix/.isal-complete"
-  [ -f "$stamp" ] && return 0
-  say "building ISA-L's igzip for mingw"
-  local src="$deps/src-isal" isal
-  isal=$(unpacked_source libisal "$src")
-  make -C "$isal" -f Makefile.unx arch=mingw units=igzip have_threads=n CC=x86_64-w64-mingw32-gcc-posix \
+# two builds give the same library. Installed under the name -lisal finds, with its header where
+# <isa-l/...> finds it.
+build_isal() { # source-tree scratch-folder
+  make -C "$1" -f Makefile.unx arch=mingw units=igzip have_threads=n CC=x86_64-w64-mingw32-gcc-posix \
     AR=x86_64-w64-mingw32-ar AS="nasm --reproducible" bin/isa-l.a >>"$log" 2>&1 || fail "ISA-L build failed"
   install -d "$mingw_prefix/lib" "$mingw_prefix/include/isa-l"
-  install -m644 "$isal/bin/isa-l.a" "$mingw_prefix/lib/libisal.a"
-  install -m644 "$isal/include/igzip_lib.h" "$mingw_prefix/include/isa-l/"
-  rm -rf "$src"
-  touch "$stamp"
+  install -m644 "$1/bin/isa-l.a" "$mingw_prefix/lib/libisal.a"
+  install -m644 "$1/include/igzip_lib.h" "$mingw_prefix/include/isa-l/"
 }
 
 # The copyright file of each source package built above, and which of the prefix's libraries it
@@ -227,9 +217,9 @@ if [ "$scope" = native ]; then
 fi
 install_debian_packages "${native_packages[@]}" "${other_packages[@]}"
 build_mingw_libraries
-build_mingw_lz4
-build_mingw_libdeflate
-build_mingw_isal
+build_mingw_library_once lz4 LZ4 lz4 build_lz4
+build_mingw_library_once libdeflate libdeflate libdeflate build_libdeflate
+build_mingw_library_once isal "ISA-L's igzip" libisal build_isal
 keep_mingw_licences
 wine_prefix
 npm_packages
