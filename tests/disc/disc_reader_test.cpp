@@ -3,12 +3,14 @@
 #include "chd/chd.h"
 
 #include "disc/disc_fixture.h"
+#include "disc/gzip_image.h"
 #include "platform/environment.h"
 #include "platform/text.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace vorn {
@@ -138,6 +140,50 @@ TEST_F(DiscReaderTest, AGzipImageGivesItsIsosSectorsInAnyOrder) {
             disc_close(reader);
         }
     }
+}
+
+// A gzip'd image leaves its restart points at least 16 MiB of output apart, and each keeps under
+// 54 KiB of the inflater's state, whatever the data: what bounds their memory for a file that
+// expands to a whole disc. A point falls due at the start of a call, which gives at most a 4 MiB
+// chunk, and is left after the next small call. The long sample's other data packs tightly, so
+// that the inflater's calls end with their output room full, where its state may hold output not
+// yet handed over.
+TEST(GzipRestartPoints, ComeAbout16MiBOfOutputApartAndKeepUnder54KiBEach) {
+    GzipRestartIndex index;
+    const std::unique_ptr<SectorImage> image = open_gzip_image(disc_fixture("long-sample.iso.gz"), index);
+    ASSERT_NE(image, nullptr);
+    const std::string iso = file_bytes(disc_fixture("long-sample.iso"));
+    const auto sectors = static_cast<std::uint32_t>(iso.size() / kDiscSectorSize);
+    std::vector<std::byte> out(std::size_t{sectors} * kDiscSectorSize);
+    ASSERT_TRUE(image->read_sectors(0, sectors, out.data()));
+    constexpr std::uint64_t kSpacing = 16u << 20;
+    constexpr std::uint64_t kChunk = 4u << 20;
+    constexpr std::uint64_t kMostOneSmallCallGives = 64 * 1032;
+    ASSERT_EQ(index.points.size(), iso.size() / kSpacing);
+    std::uint64_t previous = 0;
+    for (const GzipRestartPoint& point : index.points) {
+        EXPECT_GE(point.output - previous, kSpacing);
+        EXPECT_LE(point.output - previous, kSpacing + kChunk + kMostOneSmallCallGives);
+        EXPECT_LT(point.inflater.size(), 54u << 10);
+        previous = point.output;
+    }
+}
+
+// The chunk that ends a gzip member can be full before the member's trailer has been loaded (a
+// 4 MiB image, one chunk, whose trailer straddles the end of the reader's first input piece): it
+// is given out only once the trailer matched.
+TEST_F(DiscReaderTest, AGzipMembersLastChunkIsGivenOnlyAfterItsTrailerMatched) {
+    const testing_support::TempFolder temp("vorn-split-trailer");
+    const std::string iso = file_bytes(disc_fixture("sample-4mib.iso"));
+    const std::string gzip = file_bytes(disc_fixture("sample-4mib-split-trailer.iso.gz"));
+    ASSERT_EQ(gzip.size(), (128u << 10) + 4) << "the trailer straddles the first 128 KiB";
+    std::string bad_length = gzip;
+    bad_length.back() = static_cast<char>(bad_length.back() ^ 1);
+    test::write_bytes(temp.path() / "bad-length.iso.gz", bad_length);
+    ASSERT_TRUE(disc_open(reader, disc_fixture("sample-4mib-split-trailer.iso.gz")));
+    const auto last = static_cast<std::uint32_t>(iso.size() / kDiscSectorSize - 1);
+    EXPECT_TRUE(read_sectors(last, 1) == iso.substr(std::size_t{last} * kDiscSectorSize)) << "the last sector";
+    EXPECT_FALSE(disc_open(reader, path_to_utf8(temp.path() / "bad-length.iso.gz")));
 }
 
 TEST_F(DiscReaderTest, TheExtensionAloneDecidesTheImageKind) {

@@ -58,6 +58,21 @@ gzip -c "$work/long-sample.iso" >"$work/long-sample.iso.gz"
   head -c 20000001 "$work/long-sample.iso" | gzip -nc
   tail -c +20000002 "$work/long-sample.iso" | gzip -nc
 } >"$work/long-sample-two-members.iso.gz"
+# The sample padded to 4 MiB (one chunk of a gzip reader) and gzip'd with a comment in its header
+# long enough that the trailer straddles the end of the reader's first 128 KiB input piece: the
+# chunk that ends the member is full before the trailer's bytes are loaded.
+cp "$work/sample.iso" "$work/sample-4mib.iso"
+truncate -s 4194304 "$work/sample-4mib.iso"
+gzip -nc "$work/sample-4mib.iso" >"$work/sample-4mib.gz"
+comment_bytes=$((131072 + 4 - 1 - $(stat -c %s "$work/sample-4mib.gz")))
+{
+  printf '\x1f\x8b\x08\x10'
+  tail -c +5 "$work/sample-4mib.gz" | head -c 6
+  head -c "$comment_bytes" /dev/zero | tr '\0' c
+  printf '\0'
+  tail -c +11 "$work/sample-4mib.gz"
+} >"$work/sample-4mib-split-trailer.iso.gz"
+rm "$work/sample-4mib.gz"
 
 rm "$sample/PLAYMAIN.QVB"
 iso no-playmain.iso "$sample"
