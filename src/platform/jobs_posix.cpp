@@ -1,5 +1,7 @@
 #include "platform/jobs.h"
 
+#include "platform/posix/process_start.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -31,67 +33,6 @@ std::int32_t exit_code_of(int status) {
 }
 
 pid_t pid_of(std::intptr_t native) { return static_cast<pid_t>(native); }
-
-// Forks the child that becomes the program. It leads a new process group, so that it and
-// everything it starts can be ended together; it is killed when the launcher dies, however the
-// launcher dies; it gets default signal dispositions whatever the launcher has installed. Only
-// async-signal-safe calls run between fork and exec; a failure there comes back through a pipe
-// closed on exec, whose empty read means the program runs. The child's id, or -1.
-pid_t start_in_own_group(const std::vector<char*>& argv, const char* folder, int output) {
-    int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0) {
-        return -1;
-    }
-    const pid_t launcher = getpid();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(report[0]);
-        setpgid(0, 0);
-        // Sent when the thread that forked ends: the launcher starts builders on its main thread.
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        // The launcher may have died before the request took hold.
-        if (getppid() != launcher) {
-            _exit(127);
-        }
-        for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
-            signal(signal_number, SIG_DFL);
-        }
-        sigset_t no_mask;
-        sigemptyset(&no_mask);
-        sigprocmask(SIG_SETMASK, &no_mask, nullptr);
-        int error = 0;
-        const int null_input = open("/dev/null", O_RDONLY);
-        if (null_input < 0 || dup2(null_input, STDIN_FILENO) < 0 || dup2(output, STDOUT_FILENO) < 0 ||
-            dup2(output, STDERR_FILENO) < 0 || chdir(folder) != 0) {
-            error = errno;
-        } else {
-            execv(argv[0], argv.data());
-            error = errno;
-        }
-        [[maybe_unused]] const ssize_t written = write(report[1], &error, sizeof error);
-        _exit(127);
-    }
-    close(report[1]);
-    if (pid < 0) {
-        close(report[0]);
-        return -1;
-    }
-    // Also here, so that the group exists before the launcher may end it.
-    setpgid(pid, pid);
-    int error = 0;
-    ssize_t got = 0;
-    do {
-        got = read(report[0], &error, sizeof error);
-    } while (got < 0 && errno == EINTR);
-    close(report[0]);
-    if (got == static_cast<ssize_t>(sizeof error)) {
-        int ignored = 0;
-        while (waitpid(pid, &ignored, 0) < 0 && errno == EINTR) {
-        }
-        return -1;
-    }
-    return pid;
-}
 
 // The highest file descriptor the launcher has open, or -1 when they cannot be listed.
 int highest_open_descriptor() {
@@ -286,13 +227,8 @@ JobStart start_in_job(const ProcessCommand& command) {
     FileHandle write_end(ends[1]);
     fcntl(ends[0], F_SETFL, fcntl(ends[0], F_GETFL) | O_NONBLOCK);
 
-    std::vector<char*> argv = {const_cast<char*>(command.program.c_str())};
-    for (const CommandArgument& argument : command.arguments) {
-        argv.push_back(const_cast<char*>(argument.text.c_str()));
-    }
-    argv.push_back(nullptr);
-    const std::string folder = command.folder.string();
-    const pid_t pid = start_in_own_group(argv, folder.c_str(), ends[1]);
+    const pid_t pid =
+        posix::start_program(command, {.group = posix::ChildGroup::own_tied_to_launcher, .output = ends[1]}).pid;
     // Before the keeper is forked, which must not hold the pipe open after the builder's end.
     write_end.reset();
     if (pid < 0) {

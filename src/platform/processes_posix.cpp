@@ -1,5 +1,7 @@
 #include "platform/processes.h"
 
+#include "platform/posix/process_start.h"
+
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/stat.h>
@@ -40,82 +42,25 @@ bool is_file_or_pipe(int fd) {
     return ::fstat(fd, &info) == 0 && (S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode));
 }
 
-// Reports the child's errno from between fork and exec through a pipe closed on exec: an empty
-// read means the program runs.
-int start_or_errno(const ProcessCommand& command, bool share_redirected_output, pid_t& pid) {
-    std::vector<std::string> texts;
-    texts.push_back(command.program.string());
-    for (const CommandArgument& argument : command.arguments) {
-        texts.push_back(argument.text);
-    }
-    std::vector<char*> argv;
-    for (std::string& text : texts) {
-        argv.push_back(text.data());
-    }
-    argv.push_back(nullptr);
-    const std::string folder = command.folder.string();
-
-    // As on Windows, a child sharing redirected output writes its errors there when the
-    // launcher's standard error is closed.
-    const bool error_to_output =
-        share_redirected_output && g_standard_descriptors.error_was_closed && is_file_or_pipe(STDOUT_FILENO);
-    int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0) {
-        return errno;
-    }
-    pid = ::fork();
-    if (pid < 0) {
-        const int error = errno;
-        ::close(report[0]);
-        ::close(report[1]);
-        return error;
-    }
-    if (pid == 0) {
-        ::close(report[0]);
-        if (error_to_output) {
-            ::dup2(STDOUT_FILENO, STDERR_FILENO);
-        }
-        int error = 0;
-        if (::chdir(folder.c_str()) != 0) {
-            error = errno;
-        } else {
-            ::execv(argv[0], argv.data());
-            error = errno;
-        }
-        [[maybe_unused]] const ssize_t written = ::write(report[1], &error, sizeof error);
-        ::_exit(127);
-    }
-    ::close(report[1]);
-    int error = 0;
-    ssize_t got = 0;
-    do {
-        got = ::read(report[0], &error, sizeof error);
-    } while (got < 0 && errno == EINTR);
-    ::close(report[0]);
-    if (got == static_cast<ssize_t>(sizeof error)) {
-        int ignored = 0;
-        while (::waitpid(pid, &ignored, 0) < 0 && errno == EINTR) {
-        }
-        return error;
-    }
-    return 0;
-}
-
 }  // namespace
 
 ChildProcess ChildProcess::start(const ProcessCommand& command, bool share_redirected_output, StartFailure& failure) {
     failure = {};
-    pid_t pid = -1;
-    const int error = start_or_errno(command, share_redirected_output, pid);
+    // As on Windows, a child sharing redirected output writes its errors there when the
+    // launcher's standard error is closed.
+    const bool error_to_output =
+        share_redirected_output && g_standard_descriptors.error_was_closed && is_file_or_pipe(STDOUT_FILENO);
+    const posix::ProgramStart start = posix::start_program(
+        command, {.error = error_to_output ? posix::ChildError::to_output : posix::ChildError::kept});
     ChildProcess child;
-    if (error != 0) {
-        failure.code = static_cast<unsigned long>(error);
-        failure.bad_format = error == ENOEXEC;
-        failure.access_denied = error == EACCES || error == EPERM;
+    if (start.error != 0) {
+        failure.code = static_cast<unsigned long>(start.error);
+        failure.bad_format = start.error == ENOEXEC;
+        failure.access_denied = start.error == EACCES || start.error == EPERM;
         return child;
     }
-    child.process_.reset(pid);
-    child.id_ = static_cast<unsigned long>(pid);
+    child.process_.reset(start.pid);
+    child.id_ = static_cast<unsigned long>(start.pid);
     return child;
 }
 

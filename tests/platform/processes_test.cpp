@@ -10,11 +10,16 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 
 #ifndef _WIN32
 #include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <cerrno>
 #endif
 
 namespace vorn {
@@ -64,6 +69,79 @@ TEST(ProcessStart, RunsInAWorkingFolderLongerThanMaxPath) {
         EXPECT_EQ(code == 0, succeeds) << output;
     }
 }
+
+#ifndef _WIN32
+// The value of a field of a /proc/<pid>/status text, empty when it is not there.
+std::string status_field(const std::string& status, std::string_view name) {
+    const std::string prefix = "\n" + std::string(name) + ":\t";
+    const std::size_t start = status.find(prefix);
+    if (start == std::string::npos) {
+        return {};
+    }
+    const std::size_t value = start + prefix.size();
+    return status.substr(value, status.find('\n', value) - value);
+}
+
+// Whether an ended child of this process waits to be collected.
+bool ended_child_left_behind() {
+    siginfo_t info{};
+    return waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0;
+}
+
+// A program that cannot be executed fails either start with the system's reason, and the child
+// forked for it is collected.
+TEST(ProcessStart, ReportsAProgramThatCannotRunAndCollectsItsChild) {
+    const testing_support::TempFolder folder;
+    const std::filesystem::path corrupt = folder.path() / "corrupt";
+    std::ofstream(corrupt, std::ios::binary) << std::string(4096, '\x7F');
+    std::filesystem::permissions(corrupt, std::filesystem::perms::owner_all);
+    struct Case {
+        std::filesystem::path program;
+        unsigned long code;
+    };
+    for (const Case& c : {Case{folder.path() / "missing", ENOENT}, Case{corrupt, ENOEXEC}}) {
+        SCOPED_TRACE(c.program.filename().string());
+        StartFailure failure;
+        const ChildProcess child = ChildProcess::start({c.program, {}, folder.path()}, false, failure);
+        EXPECT_FALSE(child.started());
+        EXPECT_EQ(failure.code, c.code);
+        EXPECT_EQ(failure.bad_format, c.code == ENOEXEC);
+        EXPECT_FALSE(ended_child_left_behind());
+
+        const JobStart job = start_in_job({c.program, {}, folder.path()});
+        EXPECT_EQ(job.result, JobStartResult::start_failed);
+        EXPECT_FALSE(ended_child_left_behind());
+    }
+}
+
+// A job's program leads a process group of its own and starts with default signal dispositions
+// and nothing blocked, whatever the launcher has set: here SIGPIPE ignored and SIGTERM blocked.
+TEST(ProcessStart, GivesAJobsProgramItsOwnGroupAndDefaultSignals) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction previous_pipe {};
+    ASSERT_EQ(sigaction(SIGPIPE, &ignore, &previous_pipe), 0);
+    sigset_t terminate;
+    sigemptyset(&terminate);
+    sigaddset(&terminate, SIGTERM);
+    sigset_t previous_mask;
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &terminate, &previous_mask), 0);
+    JobStart job = start_in_job({"/bin/cat", {"/proc/self/status"}, "/"});
+    pthread_sigmask(SIG_SETMASK, &previous_mask, nullptr);
+    sigaction(SIGPIPE, &previous_pipe, nullptr);
+
+    ASSERT_EQ(job.result, JobStartResult::started);
+    std::string status;
+    job.output.read_to_end(status, std::chrono::seconds(20), 65536);
+    ASSERT_NE(status_field(status, "NSpid"), "") << status;
+    EXPECT_EQ(status_field(status, "NSpgid"), status_field(status, "NSpid"));
+    EXPECT_EQ(status_field(status, "SigIgn"), "0000000000000000");
+    EXPECT_EQ(status_field(status, "SigBlk"), "0000000000000000");
+    std::int32_t code = -1;
+    ASSERT_TRUE(job.process.exit_code(code));
+    EXPECT_EQ(code, 0);
+}
+#endif
 
 TEST(UsableProcessorCount, CountsAtLeastTheProcessorRunningIt) { EXPECT_GE(usable_processor_count(), 1u); }
 
