@@ -35,7 +35,8 @@ std::optional<ExitCode> start_and_wait(const LauncherState& state, const std::fi
     env_set("VORN_LAUNCHER_EXE", path_to_utf8(state.exe_path));
 
     StartFailure failure;
-    ChildProcess game = ChildProcess::start(game_command(exe, state.data_path, state.game_args), true, failure);
+    ChildProcess game =
+        ChildProcess::start(game_command(exe, state.data_path, state.game_args), RedirectedOutput::shared, failure);
     if (!game.started()) {
         if (invalid_executable == InvalidExecutable::hand_back && failure.bad_format) {
             return std::nullopt;
@@ -104,7 +105,8 @@ std::optional<ExitCode> start_game_unless_invalid(const LauncherState& state, co
 ExitCode run_launcher_copy(const std::filesystem::path& exe, const std::filesystem::path& working_folder,
                            const std::vector<std::string>& launcher_args, ExitCode code_if_not_started) {
     StartFailure failure;
-    ChildProcess copy = ChildProcess::start(launcher_copy_command(exe, working_folder, launcher_args), false, failure);
+    ChildProcess copy = ChildProcess::start(launcher_copy_command(exe, working_folder, launcher_args),
+                                            RedirectedOutput::not_shared, failure);
     if (!copy.started()) {
         return code_if_not_started;
     }

@@ -65,14 +65,18 @@ struct ChildProcessTraits : IntegerHandleTraits {
     static void close(handle_type handle) noexcept;
 };
 
+// Whether a child started by ChildProcess shares the launcher's output where a script has
+// redirected it to a file or a pipe.
+enum class RedirectedOutput { not_shared, shared };
+
 class ChildProcess {
 public:
-    // Starts the command. With share_redirected_output, a standard output that goes to a file or
+    // Starts the command. With RedirectedOutput::shared, a standard output that goes to a file or
     // a pipe is handed to the child with standard error (or, when that is closed, standard output
     // again) and standard input; otherwise no handles are passed. POSIX children always inherit
-    // the descriptors, and with share_redirected_output a closed standard error becomes the
+    // the descriptors, and with RedirectedOutput::shared a closed standard error becomes the
     // redirected output.
-    static ChildProcess start(const ProcessCommand& command, bool share_redirected_output, StartFailure& failure);
+    static ChildProcess start(const ProcessCommand& command, RedirectedOutput output, StartFailure& failure);
 
     [[nodiscard]] bool started() const { return process_.valid(); }
     // Lets the child bring its window to the front (nothing to do on POSIX).

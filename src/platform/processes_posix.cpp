@@ -44,12 +44,12 @@ bool is_file_or_pipe(int fd) {
 
 }  // namespace
 
-ChildProcess ChildProcess::start(const ProcessCommand& command, bool share_redirected_output, StartFailure& failure) {
+ChildProcess ChildProcess::start(const ProcessCommand& command, RedirectedOutput output, StartFailure& failure) {
     failure = {};
     // As on Windows, a child sharing redirected output writes its errors there when the
     // launcher's standard error is closed.
     const bool error_to_output =
-        share_redirected_output && g_standard_descriptors.error_was_closed && is_file_or_pipe(STDOUT_FILENO);
+        output == RedirectedOutput::shared && g_standard_descriptors.error_was_closed && is_file_or_pipe(STDOUT_FILENO);
     const posix::ProgramStart start = posix::start_program(
         command, {.error = error_to_output ? posix::ChildError::to_output : posix::ChildError::kept});
     ChildProcess child;

@@ -53,11 +53,11 @@ bool share_redirected_handles(STARTUPINFOW& startup) {
 
 }  // namespace
 
-ChildProcess ChildProcess::start(const ProcessCommand& command, bool share_redirected_output, StartFailure& failure) {
+ChildProcess ChildProcess::start(const ProcessCommand& command, RedirectedOutput output, StartFailure& failure) {
     failure = {};
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    const BOOL inherit = share_redirected_output && share_redirected_handles(startup) ? TRUE : FALSE;
+    const BOOL inherit = output == RedirectedOutput::shared && share_redirected_handles(startup) ? TRUE : FALSE;
     const ProcessCommand startable = win::startable_command(command);
     std::wstring command_line = win::widen(flatten_windows_command_line(startable));
     PROCESS_INFORMATION info{};

@@ -53,7 +53,7 @@ TEST(ProcessStart, RunsInAWorkingFolderLongerThanMaxPath) {
     for (const auto& [folder, succeeds] : {std::pair{with_file, true}, std::pair{without_file, false}}) {
         SCOPED_TRACE(folder.filename().string());
         StartFailure failure;
-        ChildProcess child = ChildProcess::start(reads_here_txt(folder), false, failure);
+        ChildProcess child = ChildProcess::start(reads_here_txt(folder), RedirectedOutput::not_shared, failure);
         ASSERT_TRUE(child.started()) << "error " << failure.code;
         EXPECT_EQ(child.wait() == 0, succeeds);
 
@@ -102,7 +102,8 @@ TEST(ProcessStart, ReportsAProgramThatCannotRunAndCollectsItsChild) {
     for (const Case& c : {Case{folder.path() / "missing", ENOENT}, Case{corrupt, ENOEXEC}}) {
         SCOPED_TRACE(c.program.filename().string());
         StartFailure failure;
-        const ChildProcess child = ChildProcess::start({c.program, {}, folder.path()}, false, failure);
+        const ChildProcess child =
+            ChildProcess::start({c.program, {}, folder.path()}, RedirectedOutput::not_shared, failure);
         EXPECT_FALSE(child.started());
         EXPECT_EQ(failure.code, c.code);
         EXPECT_EQ(failure.bad_format, c.code == ENOEXEC);
