@@ -1,6 +1,6 @@
 #include "peak_memory.h"
 
-#include "platform/win/windows_api.h"
+#include "platform/win/support.h"
 
 #include <psapi.h>
 

@@ -1,6 +1,6 @@
 #include "platform/console.h"
 
-#include "platform/win/windows_api.h"
+#include "platform/win/support.h"
 
 #include <fcntl.h>
 #include <io.h>

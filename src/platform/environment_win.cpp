@@ -1,8 +1,7 @@
 #include "platform/environment.h"
 
 #include "platform/unique_handle.h"
-#include "platform/win/wide.h"
-#include "platform/win/windows_api.h"
+#include "platform/win/support.h"
 
 #include <cwchar>
 

@@ -1,9 +1,7 @@
 #include "platform/files.h"
 
 #include "platform/links.h"
-#include "platform/win/handle.h"
-#include "platform/win/wide.h"
-#include "platform/win/windows_api.h"
+#include "platform/win/support.h"
 
 #include <algorithm>
 #include <chrono>

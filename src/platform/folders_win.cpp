@@ -2,9 +2,7 @@
 
 #include "platform/environment.h"
 #include "platform/text.h"
-#include "platform/win/handle.h"
-#include "platform/win/wide.h"
-#include "platform/win/windows_api.h"
+#include "platform/win/support.h"
 #include "platform/win/wine_links.h"
 
 #include <optional>

@@ -1,10 +1,7 @@
 #include "platform/jobs.h"
 
-#include "platform/win/handle.h"
-#include "platform/win/high_qos.h"
 #include "platform/win/process_start.h"
-#include "platform/win/wide.h"
-#include "platform/win/windows_api.h"
+#include "platform/win/support.h"
 
 #include <algorithm>
 #include <thread>

@@ -1,6 +1,6 @@
 #include "platform/links.h"
 
-#include "platform/win/handle.h"
+#include "platform/win/support.h"
 #include "platform/win/wine_links.h"
 
 namespace vorn {

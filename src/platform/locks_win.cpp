@@ -1,6 +1,6 @@
 #include "platform/locks.h"
 
-#include "platform/win/windows_api.h"
+#include "platform/win/support.h"
 
 namespace vorn {
 namespace {

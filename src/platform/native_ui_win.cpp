@@ -3,7 +3,7 @@
 #include "platform/win/dialogs.h"
 #include "platform/win/monitors.h"
 #include "platform/win/progress_window.h"
-#include "platform/win/windows_api.h"
+#include "platform/win/support.h"
 
 namespace vorn {
 namespace {

@@ -1,7 +1,6 @@
 #include "platform/text.h"
 
-#include "platform/win/wide.h"
-#include "platform/win/windows_api.h"
+#include "platform/win/support.h"
 
 #include <climits>
 

@@ -1,6 +1,6 @@
 #include "disc_search/disc_candidates.h"
 #include "disc_search_fixture.h"
-#include "platform/win/windows_api.h"
+#include "platform/win/support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // A DLL that someone could place beside the launcher under the name of a system DLL. Loaded, it
 // leaves "<its own path>.loaded" behind, so a test sees that its code ran in the process.
 // It imports kernel32 only, and no run time, so it loads under any name but kernel32's own.
-#include "platform/win/windows_api.h"
+#include "platform/win/support.h"
 
 extern "C" BOOL WINAPI planted_dll_entry(HINSTANCE self, DWORD reason, LPVOID) {
     if (reason != DLL_PROCESS_ATTACH) {

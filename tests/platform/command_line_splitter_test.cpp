@@ -2,7 +2,7 @@
 // builds only).
 #include "platform/processes.h"
 #include "platform/text.h"
-#include "platform/win/windows_api.h"
+#include "platform/win/support.h"
 
 #include <gtest/gtest.h>
 #include <shellapi.h>

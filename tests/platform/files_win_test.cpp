@@ -1,5 +1,5 @@
 #include "platform/files.h"
-#include "platform/win/windows_api.h"
+#include "platform/win/support.h"
 
 #include "support/temp_folder.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Monitors and work areas for the windows and dialogs.
 #include "platform/screen_geometry.h"
-#include "platform/win/windows_api.h"
+#include "platform/win/support.h"
 
 namespace vorn::win {
 

@@ -1,6 +1,6 @@
 #include "platform/win/process_start.h"
 
-#include "platform/win/windows_api.h"
+#include "platform/win/support.h"
 
 #include <string>
 #include <string_view>

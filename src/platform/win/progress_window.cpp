@@ -1,9 +1,7 @@
 #include "platform/win/progress_window.h"
 
-#include "platform/win/gdi.h"
 #include "platform/win/monitors.h"
-#include "platform/win/wide.h"
-#include "platform/win/windows_api.h"
+#include "platform/win/support.h"
 
 #include <commctrl.h>
 

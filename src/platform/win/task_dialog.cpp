@@ -1,7 +1,5 @@
 #include "platform/win/dialogs.h"
-#include "platform/win/gdi.h"
-#include "platform/win/wide.h"
-#include "platform/win/windows_api.h"
+#include "platform/win/support.h"
 
 #include <commctrl.h>
 

@@ -1,7 +1,6 @@
 #include "platform/win/wine_links.h"
 
-#include "platform/win/handle.h"
-#include "platform/win/windows_api.h"
+#include "platform/win/support.h"
 
 namespace vorn::win {
 
