@@ -28,7 +28,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using vorn::testing_support::TreeSnapshot;
+using vorn::test::TreeSnapshot;
 
 constexpr std::size_t kLayoutBytes = 9;
 constexpr std::size_t kLaidOutEntries = 16;
@@ -60,7 +60,7 @@ const std::string& launcher_name() {
 
 // One folder for the whole run, emptied for each layout and removed when the process ends.
 const fs::path& base() {
-    static const vorn::testing_support::TempFolder folder("vorn-recovery-fuzz");
+    static const vorn::test::TempFolder folder("vorn-recovery-fuzz");
     return folder.path();
 }
 fs::path root() { return base() / "root"; }
@@ -218,13 +218,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     layout.parsed = vorn::parse_swap_journal(layout.journal, launcher_name());
 
     lay_out(layout);
-    const TreeSnapshot before = vorn::testing_support::snapshot_tree(base());
+    const TreeSnapshot before = vorn::test::snapshot_tree(base());
     std::size_t steps = 0;
     const vorn::UpdateOutcome outcome = vorn::finish_interrupted_update(root(), launcher_name(), [&steps] {
         ++steps;
         return true;
     });
-    const TreeSnapshot after = vorn::testing_support::snapshot_tree(base());
+    const TreeSnapshot after = vorn::test::snapshot_tree(base());
     if (!layout.parsed && (outcome != vorn::UpdateOutcome::failed || after != before)) {
         fail("an invalid journal was acted on", layout);
     }
@@ -247,7 +247,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if ((again == vorn::UpdateOutcome::failed) != (outcome == vorn::UpdateOutcome::failed)) {
             fail(("stopped after step " + std::to_string(stop) + ", the run again ended otherwise").c_str(), layout);
         }
-        if (without_set_aside_launchers(vorn::testing_support::snapshot_tree(base())) != expected) {
+        if (without_set_aside_launchers(vorn::test::snapshot_tree(base())) != expected) {
             fail(("stopped after step " + std::to_string(stop) + ", the run again left another tree").c_str(), layout);
         }
     }

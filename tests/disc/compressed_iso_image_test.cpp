@@ -91,7 +91,7 @@ TEST(CompressedIsoImage, TakesZerosAfterAnLz4BlockAsPaddingToTheIndexUnit) {
     const std::uint32_t blocks = static_cast<std::uint32_t>((iso.size() + 2047) / 2048);
     ASSERT_EQ(le32(16), 2048u);
     ASSERT_EQ(zso[21], 0) << "offsets in bytes";
-    const testing_support::TempFolder temp("vorn-zso");
+    const test::TempFolder temp("vorn-zso");
     for (const char padding : {'\0', '\x01'}) {
         SCOPED_TRACE(static_cast<int>(padding));
         std::string header = zso.substr(0, 24);
@@ -155,7 +155,7 @@ TEST(CompressedIsoImage, RefusesHeadersItDoesNotTake) {
         {"only a header", image.substr(0, 24), ".cso"},
         {"cut in the header", image.substr(0, 20), ".cso"},
     };
-    const testing_support::TempFolder temp("vorn-cso");
+    const test::TempFolder temp("vorn-cso");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::filesystem::path path = temp.path() / (std::string("image") + c.extension);

@@ -34,7 +34,7 @@ protected:
     DiscReader reader{disc_reader_settings_of_this_process()};
     const std::string sample_iso = file_bytes(disc_fixture("sample.iso"));
     const std::string raw_track = file_bytes(disc_fixture("sample-mode1-raw.bin"));
-    const testing_support::TempFolder temp{"vorn-dump"};
+    const test::TempFolder temp{"vorn-dump"};
 };
 
 TEST_F(DiscDumpTest, EveryKindOfDumpGivesTheIsoSectors) {

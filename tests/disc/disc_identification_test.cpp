@@ -100,7 +100,7 @@ TEST(DiscIdentification, AcceptsOnlyTheSupportedRelease) {
 // Archives and another console's game files are told by their first bytes, whatever they are
 // named; the same bytes later in a file, or too few of them, tell nothing.
 TEST(DiscIdentification, TellsArchivesAndOtherConsolesFilesByTheirFirstBytes) {
-    const testing_support::TempFolder temp("vorn-signatures");
+    const test::TempFolder temp("vorn-signatures");
     const Told archive{
         "That file is a compressed archive, not a disc image. Extract the disc image (.iso, .chd, ...) "
         "from it and choose that.",
@@ -149,7 +149,7 @@ TEST(DiscIdentification, ShowsAPathWithoutItsControlCharacters) {
 
 // A cue sheet whose track file is missing: the message names that file, until the next open.
 TEST(DiscIdentification, NamesTheTrackFileACueSheetMisses) {
-    const testing_support::TempFolder temp("vorn-missing-track");
+    const test::TempFolder temp("vorn-missing-track");
     const std::filesystem::path cue = temp.path() / "game.cue";
     test::write_bytes(cue, "FILE \"game (Track 1).bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n");
     DiscReader reader(disc_reader_settings_of_this_process());

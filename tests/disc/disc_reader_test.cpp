@@ -173,7 +173,7 @@ TEST(GzipRestartPoints, ComeAbout16MiBOfOutputApartAndKeepUnder54KiBEach) {
 // 4 MiB image, one chunk, whose trailer straddles the end of the reader's first input piece): it
 // is given out only once the trailer matched.
 TEST_F(DiscReaderTest, AGzipMembersLastChunkIsGivenOnlyAfterItsTrailerMatched) {
-    const testing_support::TempFolder temp("vorn-split-trailer");
+    const test::TempFolder temp("vorn-split-trailer");
     const std::string iso = file_bytes(disc_fixture("sample-4mib.iso"));
     const std::string gzip = file_bytes(disc_fixture("sample-4mib-split-trailer.iso.gz"));
     ASSERT_EQ(gzip.size(), (128u << 10) + 4) << "the trailer straddles the first 128 KiB";
@@ -187,7 +187,7 @@ TEST_F(DiscReaderTest, AGzipMembersLastChunkIsGivenOnlyAfterItsTrailerMatched) {
 }
 
 TEST_F(DiscReaderTest, TheExtensionAloneDecidesTheImageKind) {
-    const testing_support::TempFolder temp("vorn-image-kind");
+    const test::TempFolder temp("vorn-image-kind");
     const std::filesystem::path& folder = temp.path();
     std::filesystem::copy_file(disc_fixture("large-dvd.chd"), folder / "CAPITALS.CHD");
     std::filesystem::copy_file(disc_fixture("large-dvd.chd"), folder / "image.chd.iso");
@@ -202,7 +202,7 @@ TEST_F(DiscReaderTest, TheExtensionAloneDecidesTheImageKind) {
 }
 
 TEST_F(DiscReaderTest, RefusesWhatIsNotAReadableIso9660Image) {
-    const testing_support::TempFolder temp("vorn-refused");
+    const test::TempFolder temp("vorn-refused");
     const std::filesystem::path& folder = temp.path();
     const std::string iso = file_bytes(disc_fixture("large.iso"));
     const std::string chd = file_bytes(disc_fixture("large-dvd.chd"));

@@ -17,7 +17,7 @@ namespace vorn {
 namespace {
 
 TEST(FifoImage, IsRefusedWithoutWaitingForAWriter) {
-    const testing_support::TempFolder folder("vorn-fifo");
+    const test::TempFolder folder("vorn-fifo");
     DiscReader reader(disc_reader_settings_of_this_process());
     for (const char* name : {"image.iso", "image.chd"}) {
         SCOPED_TRACE(name);

@@ -11,7 +11,7 @@
 namespace vorn {
 namespace {
 
-using testing_support::DiscSearchTest;
+using test::DiscSearchTest;
 
 // Windows sets the "recall on data access" attribute only for a cloud drive's own files; the
 // "offline" one a test can set, where the file system keeps it.

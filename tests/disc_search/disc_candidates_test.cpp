@@ -16,8 +16,8 @@ namespace vorn {
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::DiscSearchTest;
-using testing_support::kDvdImageSize;
+using test::DiscSearchTest;
+using test::kDvdImageSize;
 
 std::vector<std::string> sorted_paths(const DiscCandidateScan& scan) {
     std::vector<std::string> paths;

@@ -13,7 +13,7 @@
 namespace vorn {
 namespace {
 
-using testing_support::DiscSearchTest;
+using test::DiscSearchTest;
 
 // Checks that accept only `accepted` and record every path they were asked about. A turned-down
 // image's reason names it; every archive's first bytes are an archive's unless its name holds

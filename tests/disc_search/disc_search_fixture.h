@@ -12,7 +12,7 @@
 #include <string>
 #include <system_error>
 
-namespace vorn::testing_support {
+namespace vorn::test {
 
 inline constexpr std::uintmax_t kDvdImageSize = 4'700'000'000;
 
@@ -38,4 +38,4 @@ protected:
     }
 };
 
-}  // namespace vorn::testing_support
+}  // namespace vorn::test

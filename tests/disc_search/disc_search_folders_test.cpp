@@ -16,7 +16,7 @@ namespace vorn {
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::DiscSearchTest;
+using test::DiscSearchTest;
 
 // Stays in a folder for one test and returns to where it was.
 class CurrentFolder {

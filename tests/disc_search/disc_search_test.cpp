@@ -16,7 +16,7 @@ namespace vorn {
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::DiscSearchTest;
+using test::DiscSearchTest;
 
 class DiscSearchWithImagesTest : public DiscSearchTest {
 protected:

@@ -11,7 +11,7 @@
 namespace vorn {
 namespace {
 
-using testing_support::PackageTest;
+using test::PackageTest;
 
 class RememberedDiscPathTest : public PackageTest {
 protected:

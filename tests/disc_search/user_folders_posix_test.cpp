@@ -6,7 +6,7 @@
 namespace vorn {
 namespace {
 
-using testing_support::PackageTest;
+using test::PackageTest;
 
 TEST_F(PackageTest, UserFoldersAreHomeAndTheXdgSettingsFolder) {
     set_env("HOME", "/home/ann");

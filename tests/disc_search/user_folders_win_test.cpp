@@ -11,7 +11,7 @@
 namespace vorn {
 namespace {
 
-using testing_support::PackageTest;
+using test::PackageTest;
 
 TEST_F(PackageTest, UserFoldersAreUserProfileAndAppData) {
     set_env("USERPROFILE", "C:\\Users\\Ann");

@@ -105,7 +105,7 @@ TEST(CurrentRecord, ZeroingExeBytesKeepsEveryOtherByteAndStillReads) {
 }
 
 TEST(CurrentRecord, ReadsCurrentJsonOfTheGameCacheFolder) {
-    const testing_support::TempFolder cache;
+    const test::TempFolder cache;
     CurrentBuildRecord record;
     EXPECT_FALSE(read_current_record(cache.path(), record));
     const std::string text = R"({"buildKey":"k","exeBytes":7,"previous":"builds/old"})";
@@ -119,7 +119,7 @@ TEST(CurrentRecord, ReadsCurrentJsonOfTheGameCacheFolder) {
 // A record is a few hundred bytes; one padded past 1 MiB is none a builder wrote. It is not read,
 // so no build is ready, and it stays as it is.
 TEST(CurrentRecord, ReadsNoRecordLongerThanOneMebibyte) {
-    const testing_support::TempFolder cache;
+    const test::TempFolder cache;
     const std::string text = R"({"buildKey":"k","exeBytes":7})";
     for (const std::size_t size : {std::size_t{1} << 20, (std::size_t{1} << 20) + 1}) {
         SCOPED_TRACE(size);

@@ -20,7 +20,7 @@
 namespace vorn::test {
 namespace {
 
-using testing_support::read_fake_game_runs;
+using test::read_fake_game_runs;
 
 constexpr ExitCode kGameExit{42};
 const std::string kEarlierBuildKey(64, 'o');
@@ -66,7 +66,7 @@ protected:
     }
 
     std::filesystem::path game_record() const { return package() / "fake-game-record.txt"; }
-    std::vector<testing_support::FakeGameRun> game_runs() const { return read_fake_game_runs(game_record()); }
+    std::vector<test::FakeGameRun> game_runs() const { return read_fake_game_runs(game_record()); }
     // What the fake game is given: the data folder, then the arguments passed on.
     std::vector<std::string> game_arguments(const std::vector<std::string>& passed) const {
         std::vector<std::string> arguments = {"--data-dir", path_to_utf8(package())};
@@ -152,7 +152,7 @@ TEST_F(RunLauncher, OffersThePreviousVersionWhenTheNewOneFails) {
                                                                   : std::vector<std::string>{"The build was refused."});
             if (c.asked) {
                 ASSERT_EQ(presentation.questions.size(), 1u);
-                const testing_support::AskedQuestion& question = presentation.questions[0];
+                const test::AskedQuestion& question = presentation.questions[0];
                 EXPECT_EQ(question.heading, std::nullopt);
                 EXPECT_EQ(question.text,
                           "The new version could not be prepared. You can keep playing the version you had before "

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace vorn::testing_support {
+namespace vorn::test {
 
 struct FakeGameRun {
     std::vector<std::string> arguments;
@@ -31,4 +31,4 @@ inline std::vector<FakeGameRun> read_fake_game_runs(const std::filesystem::path&
     return runs;
 }
 
-}  // namespace vorn::testing_support
+}  // namespace vorn::test

@@ -19,7 +19,7 @@
 namespace vorn {
 namespace {
 
-using testing_support::read_fake_game_runs;
+using test::read_fake_game_runs;
 
 // The fake game is built beside this test program.
 std::filesystem::path fake_game() {
@@ -72,7 +72,7 @@ protected:
     LauncherState state;
 
 private:
-    testing_support::TempFolder folder_;
+    test::TempFolder folder_;
 };
 
 TEST_F(GameStart, GivesTheGameTheDataFolderItsArgumentsAndTheLaunchersVariables) {

@@ -12,7 +12,7 @@ namespace {
 const std::string kKey(64, 'k');
 const std::string kOldKey(64, 'o');
 
-class BuildRecords : public testing_support::PackageTest {
+class BuildRecords : public test::PackageTest {
 protected:
     BuildRecords() {
         state.install_path = root() / "install";

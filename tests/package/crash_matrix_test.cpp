@@ -12,13 +12,13 @@
 namespace vorn {
 namespace {
 
-using testing_support::snapshot_tree;
-using testing_support::TreeSnapshot;
+using test::snapshot_tree;
+using test::TreeSnapshot;
 
 const std::filesystem::path kLauncher = "VORN-Cairn2.exe";
 const std::set<std::string> kOutsideThePackage = {"update", "saves", "data", "disc", "Screenshots"};
 
-class CrashMatrix : public testing_support::PackageTest {
+class CrashMatrix : public test::PackageTest {
 protected:
     // A package with user data beside it and a staged update that replaces the launcher, a folder
     // and a file, and adds one file.
@@ -65,7 +65,7 @@ TEST_F(CrashMatrix, EveryInterruptionEndsWhollyOldOrWhollyNew) {
     lay_out();
     const TreeSnapshot old_package = package();
     const TreeSnapshot players_data = user_data();
-    ASSERT_TRUE(testing_support::perform_update_swap(root(), [] { return true; }));
+    ASSERT_TRUE(test::perform_update_swap(root(), [] { return true; }));
     const TreeSnapshot new_package = package();
     ASSERT_NE(old_package, new_package);
 
@@ -74,12 +74,12 @@ TEST_F(CrashMatrix, EveryInterruptionEndsWhollyOldOrWhollyNew) {
     for (int swap_allowed = 0;; ++swap_allowed) {
         int swap_used = 0;
         lay_out();
-        const bool swap_finished = testing_support::perform_update_swap(root(), crash_after(swap_allowed, swap_used));
+        const bool swap_finished = test::perform_update_swap(root(), crash_after(swap_allowed, swap_used));
         ++swap_points;
         for (int recovery_allowed = 0;; ++recovery_allowed) {
             lay_out();
             int used = 0;
-            testing_support::perform_update_swap(root(), crash_after(swap_allowed, used));
+            test::perform_update_swap(root(), crash_after(swap_allowed, used));
             int recovery_used = 0;
             ::testing::internal::CaptureStderr();
             finish_interrupted_update(root(), kLauncher, crash_after(recovery_allowed, recovery_used));

@@ -8,7 +8,7 @@
 namespace vorn {
 namespace {
 
-using DataFolder = testing_support::PackageTest;
+using DataFolder = test::PackageTest;
 
 TEST_F(DataFolder, IsTheInstallFolderWhenItCanBeWritten) {
     EXPECT_EQ(choose_data_folder(root() / "install", {}), root() / "install");  // created by the choice

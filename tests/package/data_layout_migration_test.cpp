@@ -8,7 +8,7 @@
 namespace vorn {
 namespace {
 
-using testing_support::PackageTest;
+using test::PackageTest;
 
 struct MigrationCase {
     const char* name;

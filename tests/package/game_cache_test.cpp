@@ -6,7 +6,7 @@
 namespace vorn {
 namespace {
 
-using GameCache = testing_support::PackageTest;
+using GameCache = test::PackageTest;
 
 TEST(FolderHash, MatchesTheKnownValuesAndIgnoresOnlyAsciiCase) {
     EXPECT_EQ(folder_hash(u"abc"), 0xe16801510db89efdULL);

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-namespace vorn::testing_support {
+namespace vorn::test {
 
 class PackageTest : public ::testing::Test {
 protected:
@@ -44,4 +44,4 @@ private:
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_environment_;
 };
 
-}  // namespace vorn::testing_support
+}  // namespace vorn::test

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace vorn::testing_support {
+namespace vorn::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -83,4 +83,4 @@ bool perform_update_swap(const fs::path& root, const std::function<bool()>& befo
     return !error;
 }
 
-}  // namespace vorn::testing_support
+}  // namespace vorn::test

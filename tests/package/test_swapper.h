@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <functional>
 
-namespace vorn::testing_support {
+namespace vorn::test {
 
 // Swaps the staged package in update/new/VORN-Cairn2 into root. before_operation is asked before
 // each file operation; when it says no, the swapper stops right there, as if it had been killed
 // (its lock goes with it). True when the whole swap, markers removed, was done.
 bool perform_update_swap(const std::filesystem::path& root, const std::function<bool()>& before_operation);
 
-}  // namespace vorn::testing_support
+}  // namespace vorn::test

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-namespace vorn::testing_support {
+namespace vorn::test {
 
 using TreeSnapshot = std::map<std::string, std::string>;
 
@@ -36,4 +36,4 @@ inline TreeSnapshot snapshot_tree(const std::filesystem::path& folder, const std
     return snapshot;
 }
 
-}  // namespace vorn::testing_support
+}  // namespace vorn::test

@@ -16,7 +16,7 @@
 namespace vorn {
 namespace {
 
-using testing_support::snapshot_tree;
+using test::snapshot_tree;
 
 const std::filesystem::path kLauncher = "VORN-Cairn2.exe";
 
@@ -45,7 +45,7 @@ TEST(SwapJournal, AcceptsLinesOfFlagSpaceAndPlainName) {
 // Whether two names are one entry is asked of the file system itself: a file made under the first
 // name is looked for under the second.
 bool file_system_finds_one_under_the_other(const std::string& made, const std::string& looked_for) {
-    const testing_support::TempFolder folder;
+    const test::TempFolder folder;
     std::ofstream(folder.path() / path_from_utf8(made)) << "x";
     return std::filesystem::exists(folder.path() / path_from_utf8(looked_for));
 }
@@ -104,7 +104,7 @@ TEST(SwapJournal, RefusesEveryDeviation) {
     EXPECT_TRUE(is_valid_journal_name("\xC3\xA9t\xC3\xA9"));
 }
 
-class UpdateRecovery : public testing_support::PackageTest {
+class UpdateRecovery : public test::PackageTest {
 protected:
     UpdateRecovery() {
         write_file(update() / "swap.lock", "");
@@ -150,7 +150,7 @@ TEST_F(UpdateRecovery, RollsBackASwapWithoutDone) {
     std::string printed;
     EXPECT_EQ(recover(&printed), UpdateOutcome::clean);
     EXPECT_EQ(printed, "VORN-Cairn2: an interrupted update was rolled back\n");
-    EXPECT_EQ(snapshot_tree(root() / "foo"), (testing_support::TreeSnapshot{{"old.txt", "old foo"}}));
+    EXPECT_EQ(snapshot_tree(root() / "foo"), (test::TreeSnapshot{{"old.txt", "old foo"}}));
     EXPECT_FALSE(std::filesystem::exists(root() / "bar"));
     EXPECT_FALSE(std::filesystem::exists(previous("foo")));
     EXPECT_TRUE(markers_gone());
@@ -161,7 +161,7 @@ TEST_F(UpdateRecovery, LeavesAnEntryThatWasNeverMovedAndFailsWhenItIsGone) {
     write_file(root() / "foo", "untouched");
     EXPECT_EQ(recover(), UpdateOutcome::clean);
     EXPECT_EQ(snapshot_tree(root(), {"update", "saves", kLauncher.string()}),
-              (testing_support::TreeSnapshot{{"foo", "untouched"}}));
+              (test::TreeSnapshot{{"foo", "untouched"}}));
 
     journal("1 foo\n0 bar\n");
     std::filesystem::remove(root() / "foo");
@@ -341,7 +341,7 @@ TEST_F(UpdateRecovery, TheReadLockCreatesTheUpdateFolderAndRefusesPendingMarkers
 
 // Where the system lets the test make links, a roll back removes the link and not what it names.
 TEST_F(UpdateRecovery, RollBackNeverFollowsALinkOutOfTheRoot) {
-    const testing_support::TempFolder outside;
+    const test::TempFolder outside;
     write_file(outside.path() / "keep.txt", "outside");
     std::error_code error;
     std::filesystem::create_directory_symlink(outside.path(), root() / "bar", error);
@@ -354,7 +354,7 @@ TEST_F(UpdateRecovery, RollBackNeverFollowsALinkOutOfTheRoot) {
     EXPECT_EQ(recover(), UpdateOutcome::clean);
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(root() / "bar")));
     EXPECT_FALSE(std::filesystem::exists(root() / "foo"));
-    EXPECT_EQ(snapshot_tree(outside.path()), (testing_support::TreeSnapshot{{"keep.txt", "outside"}}));
+    EXPECT_EQ(snapshot_tree(outside.path()), (test::TreeSnapshot{{"keep.txt", "outside"}}));
 }
 
 // The update machinery's own folders and lock file as links out of the package: the recovery and
@@ -378,7 +378,7 @@ TEST_F(UpdateRecovery, RefusesLinksAmongTheUpdateFoldersAndTouchesNothingOutside
         {"lock", "update/swap.lock", "0 bar\n", false},
     };
     for (const Case& c : cases) {
-        const testing_support::TempFolder outside;
+        const test::TempFolder outside;
         std::filesystem::remove_all(update());
         std::filesystem::remove(root() / kLauncher);
         write_file(root() / "foo", "new foo");

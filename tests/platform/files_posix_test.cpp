@@ -40,7 +40,7 @@ void expect_old_content_kept(const std::filesystem::path& target) {
 const std::string kLargeContent(1 << 20, 'n');
 
 TEST(WriteFileAtomicallyOnADisk, AFileSizeLimitFailsTheWrite) {
-    const testing_support::TempFolder folder;
+    const test::TempFolder folder;
     const std::filesystem::path target = folder.path() / "current.json";
     ASSERT_TRUE(write_file_atomically(target, "old content"));
     rlimit saved{};
@@ -74,7 +74,7 @@ protected:
         }
     }
 
-    testing_support::TempFolder mount_point_;
+    test::TempFolder mount_point_;
     std::filesystem::path target_;
     bool mounted_ = false;
 };
@@ -93,7 +93,7 @@ TEST_F(SmallFileSystem, AReadOnlyFolderFailsTheWrite) {
 // A symbolic link planted where a file is made new is removed as a link: what it leads to (a file,
 // a folder, or a name where nothing is yet) is neither written nor created.
 TEST(CreateNewFile, RemovesALinkInsteadOfWritingThroughIt) {
-    const testing_support::TempFolder folder;
+    const test::TempFolder folder;
     const std::filesystem::path outside = folder.path() / "outside";
     const std::filesystem::path made = folder.path() / "package" / ".vorn-write-test";
     std::filesystem::create_directories(made.parent_path());
@@ -118,7 +118,7 @@ TEST(CreateNewFile, RemovesALinkInsteadOfWritingThroughIt) {
         EXPECT_FALSE(std::filesystem::is_symlink(made));
         EXPECT_EQ(content_of(made), "x");
         EXPECT_EQ(content_of(outside / "the player's file"), "kept as it is");
-        EXPECT_EQ(testing_support::files_in(outside), std::set<std::string>{"the player's file"});
+        EXPECT_EQ(test::files_in(outside), std::set<std::string>{"the player's file"});
         std::filesystem::remove(made);
     }
 }
@@ -126,7 +126,7 @@ TEST(CreateNewFile, RemovesALinkInsteadOfWritingThroughIt) {
 // A link under the temporary file's name of an atomic write: the target gets the content, the
 // file the link led to keeps its own.
 TEST(WriteFileAtomically, NeverWritesThroughALinkUnderTheTemporaryName) {
-    const testing_support::TempFolder folder;
+    const test::TempFolder folder;
     const std::filesystem::path outside = folder.path() / "the player's file";
     std::ofstream(outside, std::ios::binary) << "kept as it is";
     const std::filesystem::path target = folder.path() / "SYSTEM.CNF";
@@ -139,7 +139,7 @@ TEST(WriteFileAtomically, NeverWritesThroughALinkUnderTheTemporaryName) {
 
 // A FIFO where a small file is read reads as unreadable at once: no writer is waited for.
 TEST(ReadWholeFile, ReadsAFifoAsUnreadableWithoutWaiting) {
-    const testing_support::TempFolder folder;
+    const test::TempFolder folder;
     const std::filesystem::path fifo = folder.path() / "iso.cfg";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     auto read = std::async(std::launch::async, [&] { return read_whole_file(fifo, 1024); });

@@ -15,7 +15,7 @@
 namespace vorn {
 namespace {
 
-using testing_support::TempFolder;
+using test::TempFolder;
 
 void write_bytes(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -123,7 +123,7 @@ TEST(ReadWindow, GivesTheFilesBytesWhereverTheReadsGo) {
 }
 
 TEST(WriteFileAtomically, ReplacesTheWholeFile) {
-    const testing_support::TempFolder folder;
+    const test::TempFolder folder;
     const std::filesystem::path target = folder.path() / "current.json";
     ASSERT_TRUE(write_file_atomically(target, "a long old content that the new one does not cover"));
     ASSERT_TRUE(write_file_atomically(target, "new"));
@@ -135,7 +135,7 @@ TEST(WriteFileAtomically, ReplacesTheWholeFile) {
 }
 
 TEST(WriteFileAtomically, WritesContentGivenInPieces) {
-    const testing_support::TempFolder folder;
+    const test::TempFolder folder;
     const std::filesystem::path target = folder.path() / "PLAYMAIN.QVB";
     const std::string piece(100000, 'x');
     ASSERT_TRUE(write_file_atomically(target, [&piece](const ContentSink& sink) {
@@ -151,7 +151,7 @@ TEST(WriteFileAtomically, WritesContentGivenInPieces) {
 
 // Whatever step fails, the target keeps its old content and no temporary file remains.
 TEST(WriteFileAtomically, AFailedWriteKeepsTheOldFile) {
-    const testing_support::TempFolder folder;
+    const test::TempFolder folder;
     const std::filesystem::path target = folder.path() / "iso.cfg";
     ASSERT_TRUE(write_file_atomically(target, "old"));
 
@@ -175,7 +175,7 @@ TEST(WriteFileAtomically, AFailedWriteKeepsTheOldFile) {
 // Whatever holds the temporary file's name is removed and a new file made: a leftover of a crash,
 // and another name (a hard link) of a file elsewhere, whose content must stay as it is.
 TEST(WriteFileAtomically, MakesItsTemporaryFileNewWhateverHoldsTheName) {
-    const testing_support::TempFolder folder;
+    const test::TempFolder folder;
     const std::filesystem::path outside = folder.path() / "the player's file";
     const std::filesystem::path target = folder.path() / "iso.cfg";
     const std::filesystem::path temporary = temporary_of(target);

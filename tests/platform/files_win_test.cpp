@@ -27,7 +27,7 @@ TEST(WriteFileAtomically, WaitsForAFileHeldOpenForAMoment) {
     };
     for (const Case& c : {Case{std::chrono::milliseconds(300), true}, Case{std::chrono::milliseconds(3000), false}}) {
         SCOPED_TRACE(c.held.count());
-        const testing_support::TempFolder folder;
+        const test::TempFolder folder;
         const std::filesystem::path target = folder.path() / "current.json";
         ASSERT_TRUE(write_file_atomically(target, "old"));
         const HANDLE scanner = CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,

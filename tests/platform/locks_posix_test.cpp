@@ -18,7 +18,7 @@ bool lock_is_free(const std::filesystem::path& path) {
 // A link in the lock file's place, dangling or not, is refused by both opens: no file appears
 // where it leads, and the file it leads to is not locked.
 TEST(FileLock, RefusesALinkInTheLockFilesPlace) {
-    const testing_support::TempFolder folder;
+    const test::TempFolder folder;
     const std::filesystem::path target = folder.path() / "elsewhere.lock";
     const std::filesystem::path path = folder.path() / "swap.lock";
     std::filesystem::create_symlink(target, path);
@@ -40,7 +40,7 @@ TEST(FileLock, RefusesALinkInTheLockFilesPlace) {
 TEST(FileLock, StaysHeldByAProgramStartedWithIt) {
     for (const bool kept : {false, true}) {
         SCOPED_TRACE(kept);
-        const testing_support::TempFolder folder;
+        const test::TempFolder folder;
         const std::filesystem::path path = folder.path() / "build.lock";
         std::error_code error;
         FileLock lock = FileLock::open_exclusive(path, error);

@@ -40,7 +40,7 @@ ProcessCommand reads_here_txt(const std::filesystem::path& folder) {
 // A working folder whose path is longer than MAX_PATH, as in a package installed deep down:
 // the game and the builder start in it all the same, and really run there.
 TEST(ProcessStart, RunsInAWorkingFolderLongerThanMaxPath) {
-    const testing_support::TempFolder base;
+    const test::TempFolder base;
     std::filesystem::path deep = base.path();
     while (deep.native().size() <= 300) {
         deep /= std::string(40, 'f');
@@ -91,7 +91,7 @@ bool ended_child_left_behind() {
 // A program that cannot be executed fails either start with the system's reason, and the child
 // forked for it is collected.
 TEST(ProcessStart, ReportsAProgramThatCannotRunAndCollectsItsChild) {
-    const testing_support::TempFolder folder;
+    const test::TempFolder folder;
     const std::filesystem::path corrupt = folder.path() / "corrupt";
     std::ofstream(corrupt, std::ios::binary) << std::string(4096, '\x7F');
     std::filesystem::permissions(corrupt, std::filesystem::perms::owner_all);

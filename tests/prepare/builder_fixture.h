@@ -47,7 +47,7 @@ protected:
 
     LauncherState state;
     std::filesystem::path cache;
-    testing_support::FakePresentation presentation;
+    test::FakePresentation presentation;
 };
 
 }  // namespace vorn::test

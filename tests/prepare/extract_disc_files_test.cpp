@@ -22,7 +22,7 @@ namespace vorn {
 namespace {
 
 using test::disc_fixture;
-using testing_support::files_in;
+using test::files_in;
 
 std::string damaged(const std::string& what) {
     return "The disc image looks incomplete or damaged. Could not read " + what +
@@ -37,7 +37,7 @@ protected:
 };
 
 TEST_F(ExtractDiscFiles, CopiesTheFiveFilesAndReplacesOldOnes) {
-    const testing_support::TempFolder temp("vorn-extract");
+    const test::TempFolder temp("vorn-extract");
     const std::filesystem::path folder = temp.path() / "work" / "extract";
     std::filesystem::create_directories(folder);
     test::write_bytes(folder / "CORE.QVB", "an older, longer content than the new one has");
@@ -68,7 +68,7 @@ TEST_F(ExtractDiscFiles, CopiesTheFiveFilesAndReplacesOldOnes) {
 // from a disc whose files lie behind 41 MB of other data (read from the last of them back to the
 // first, as the extraction does) in one gzip member and in two.
 TEST_F(ExtractDiscFiles, TakesFromAGzipdImageTheFilesOfItsIso) {
-    const testing_support::TempFolder temp("vorn-extract");
+    const test::TempFolder temp("vorn-extract");
     const struct {
         const char* image;
         const char* iso;
@@ -101,7 +101,7 @@ TEST_F(ExtractDiscFiles, TakesFromAGzipdImageTheFilesOfItsIso) {
 // still gives every file. A file changed since (its time), or another image opened in between,
 // makes the extraction start afresh, and meet the damage.
 TEST_F(ExtractDiscFiles, GoesOnFromTheRestartPointsTheDiscCheckLeftInAGzipdImage) {
-    const testing_support::TempFolder temp("vorn-extract");
+    const test::TempFolder temp("vorn-extract");
     const std::filesystem::path image = temp.path() / "disc.iso.gz";
     const std::string gzip = test::file_bytes(disc_fixture("long-sample.iso.gz"));
     std::string damaged_gzip = gzip;
@@ -148,7 +148,7 @@ TEST_F(ExtractDiscFiles, StopsAtTheFirstFileItCannotRead) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.image);
-        const testing_support::TempFolder temp("vorn-extract");
+        const test::TempFolder temp("vorn-extract");
         const std::filesystem::path folder = temp.path() / "extract";
         ASSERT_TRUE(disc_open(reader, disc_fixture(c.image)));
         std::string message;
@@ -162,7 +162,7 @@ TEST_F(ExtractDiscFiles, StopsAtTheFirstFileItCannotRead) {
 // A folder that cannot be written is named only for a file the disc gave whole: when the image
 // cannot give the file either, the image is what the player must mend first.
 TEST_F(ExtractDiscFiles, NamesTheFolderItCannotWriteToOnlyForAReadableFile) {
-    const testing_support::TempFolder temp("vorn-extract");
+    const test::TempFolder temp("vorn-extract");
     const std::filesystem::path& scratch = temp.path();
     const std::filesystem::path folder = scratch / "in-the-way";
     test::write_bytes(folder, "a file where the folder should be");
@@ -194,7 +194,7 @@ TEST_F(ExtractDiscFiles, NamesTheFolderItCannotWriteToOnlyForAReadableFile) {
 // A CHD whose compressed data is damaged in the middle: it opens, and the extraction then fails
 // at the first file the damage hits, with a message, never with a success or a crash.
 TEST_F(ExtractDiscFiles, FailsOnAChdThatCannotBeDecoded) {
-    const testing_support::TempFolder temp("vorn-extract");
+    const test::TempFolder temp("vorn-extract");
     const std::filesystem::path& scratch = temp.path();
     std::string chd = test::file_bytes(disc_fixture("sample-dvd.chd"));
     for (std::size_t at = chd.size() / 4; at < chd.size() * 3 / 4; at += 97) {
@@ -212,7 +212,7 @@ TEST_F(ExtractDiscFiles, FailsOnAChdThatCannotBeDecoded) {
 // up to the first the extraction fails on, less what a file they replace held once the new one
 // is in place; a file replaced last, or a link, frees nothing before the end.
 TEST_F(ExtractDiscFiles, NeedsTheSpaceOfWhatItWritesLessWhatItReplaces) {
-    const testing_support::TempFolder temp("vorn-extract");
+    const test::TempFolder temp("vorn-extract");
     const auto size_on = [this](const std::string& image, const char* name) {
         DiscExtent extent;
         EXPECT_TRUE(disc_open(reader, image) && disc_find_file(reader, name, extent)) << image << ": " << name;
@@ -271,7 +271,7 @@ TEST_F(ExtractDiscFiles, NeedsTheSpaceOfWhatItWritesLessWhatItReplaces) {
 // first file it cannot read whole, SYSTEM.CNF, the last on the disc. A member's trailer is checked
 // before any of the data that ends the member is given out.
 TEST_F(ExtractDiscFiles, FailsOnAGzipdImageThatIsDamaged) {
-    const testing_support::TempFolder temp("vorn-extract");
+    const test::TempFolder temp("vorn-extract");
     const std::filesystem::path& scratch = temp.path();
     const std::string gzip = test::file_bytes(disc_fixture("long-sample.iso.gz"));
     const std::size_t size = gzip.size();
@@ -304,7 +304,7 @@ TEST_F(ExtractDiscFiles, FailsOnAGzipdImageThatIsDamaged) {
 // CSO and ZSO images that open but whose blocks cannot all be had: each extraction stops at the
 // first file the damage reaches, with the damaged-image message.
 TEST_F(ExtractDiscFiles, FailsOnACompressedIsoThatCannotBeDecoded) {
-    const testing_support::TempFolder temp("vorn-extract");
+    const test::TempFolder temp("vorn-extract");
     const std::filesystem::path& scratch = temp.path();
     ASSERT_TRUE(disc_open(reader, disc_fixture("sample.iso")));
     DiscExtent system_cnf;

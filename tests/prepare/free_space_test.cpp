@@ -30,7 +30,7 @@ TEST(FreeSpace, ShortfallIsRoundedUpToWholeMegabytes) {
 }
 
 TEST(FreeSpace, CountsRegularFilesAtEveryDepth) {
-    const testing_support::TempFolder temp;
+    const test::TempFolder temp;
     const auto work = temp.path() / "work";
     EXPECT_EQ(bytes_used_below(work), 0u);  // missing folder
     std::filesystem::create_directories(work / "extract" / "deep");

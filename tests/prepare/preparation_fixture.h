@@ -37,10 +37,10 @@ protected:
     std::string builder_modes() const;
 
     LauncherState state;
-    testing_support::FakePresentation presentation;
+    test::FakePresentation presentation;
 
 private:
-    testing_support::TempFolder folder_;
+    test::TempFolder folder_;
     std::filesystem::path start_folder_;
 };
 

@@ -23,7 +23,7 @@
 namespace vorn::test {
 namespace {
 
-using testing_support::files_in;
+using test::files_in;
 
 class PrepareGame : public PreparationTest {
 protected:
@@ -148,7 +148,7 @@ TEST_F(PrepareGame, TellsWhyTheImageItFoundCannotBeUsed) {
     // The player takes the file away meanwhile: the next search finds nothing to tell.
     presentation.questions.clear();
     presentation.answers = {0, 2};
-    presentation.while_asked = [&pal_file](const testing_support::AskedQuestion&) {
+    presentation.while_asked = [&pal_file](const test::AskedQuestion&) {
         std::error_code ignored;
         std::filesystem::remove(pal_file, ignored);
     };

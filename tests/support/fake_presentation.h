@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace vorn::testing_support {
+namespace vorn::test {
 
 struct AskedQuestion {
     std::optional<std::string> heading;
@@ -93,4 +93,4 @@ private:
     }
 };
 
-}  // namespace vorn::testing_support
+}  // namespace vorn::test

@@ -9,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-namespace vorn::testing_support {
+namespace vorn::test {
 
 class TempFolder {
 public:
@@ -47,4 +47,4 @@ inline std::set<std::string> files_in(const std::filesystem::path& folder) {
     return names;
 }
 
-}  // namespace vorn::testing_support
+}  // namespace vorn::test

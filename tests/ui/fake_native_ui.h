@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace vorn::testing {
+namespace vorn::test {
 
 struct FakeWindowLog {
     int font_rebuilds = 0;
@@ -133,4 +133,4 @@ struct FakeNativeUi final : NativeUi {
     }
 };
 
-}  // namespace vorn::testing
+}  // namespace vorn::test

@@ -13,7 +13,7 @@
 namespace vorn {
 namespace {
 
-using testing::FakeNativeUi;
+using test::FakeNativeUi;
 
 class NativeDialogs : public ::testing::Test {
 protected:
@@ -144,7 +144,7 @@ TEST_F(NativeDialogs, ThePickerOpensInTheFolderItIsGiven) {
 
 // Under Wine the picker opens where the player's own files are; on Windows where it always did.
 TEST(DiscPickerStartFolder, TheLinuxDownloadsFolderThenTheHomeUnderWineOnly) {
-    const testing_support::TempFolder home("vorn-picker-home");
+    const test::TempFolder home("vorn-picker-home");
     const std::string home_text = path_to_utf8(home.path());
     const std::string downloads_text = path_to_utf8(home.path() / "Downloads");
     const auto under_wine = [&](std::optional<std::string> linux_home) {

@@ -13,7 +13,7 @@
 namespace vorn {
 namespace {
 
-using testing::FakeNativeUi;
+using test::FakeNativeUi;
 
 TEST(ChoosePresentation, SuppressionThenWindowsThenTheTerminal) {
     struct Case {

@@ -8,7 +8,7 @@
 namespace vorn {
 namespace {
 
-using testing::FakeNativeUi;
+using test::FakeNativeUi;
 
 class ProgressWindowControl : public ::testing::Test {
 protected:
