@@ -3,7 +3,7 @@
 //
 //   ui_driver progress <report> <commands>  the progress window; runs the lines the test appends
 //                                           to <commands>: "fraction F", "ask", "long-intro",
-//                                           "where", "refresh", "quit"
+//                                           "refresh", "sync", "quit"
 //   ui_driver dialogs <report>              task and details dialogs, one after another
 //   ui_driver terminal <report>             the terminal presentation, answered by the test
 //   ui_driver defaults <report>             every operation, when nothing can be shown (windows
@@ -132,6 +132,12 @@ int run_progress(Report& report, const std::string& commands) {
 
     std::size_t done = 0;
     int cancels = 0;
+    int syncs = 0;
+    bool sync_asked = false;
+    // A drag and the system menu run loops of their own; the window's place and state are
+    // reported once they are over, for the test to wait on.
+    ScreenRect reported_rect = rect;
+    bool reported_minimized = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
         if (!presentation.pump_messages(50)) {
@@ -143,6 +149,22 @@ int run_progress(Report& report, const std::string& commands) {
             state.cancel_requested = false;
             report.line("cancel " + std::to_string(++cancels) +
                         (presentation.progress_window().native != nullptr ? " open" : ""));
+        }
+        if (const NativeProgressWindow* shown = presentation.progress_window().native.get(); shown != nullptr) {
+            if (shown->rect() != reported_rect) {
+                reported_rect = shown->rect();
+                report.line("at " + rect_text(reported_rect));
+            }
+            if (shown->minimized() && !reported_minimized) {
+                reported_minimized = true;
+                report.line("minimized");
+            }
+        }
+        if (sync_asked) {
+            // A whole pass has run since the test asked: the input it sent before has been
+            // handled, and a cancel it caused reported above.
+            sync_asked = false;
+            report.line("synced " + std::to_string(++syncs));
         }
         for (const std::string& command : new_command_lines(commands, done)) {
             std::istringstream words(command);
@@ -161,6 +183,7 @@ int run_progress(Report& report, const std::string& commands) {
                 }
                 presentation.refresh_progress_window();
                 const ScreenRect grown = presentation.progress_window().native->rect();
+                reported_rect = grown;
                 report.line("grown " + rect_text(grown));
                 report.line("grown-cancel " + rect_text(on_screen(grown, frame, cancel_rect(presentation))));
             } else if (verb == "ask") {
@@ -168,8 +191,8 @@ int run_progress(Report& report, const std::string& commands) {
                 const int answer =
                     presentation.ask_choice(std::nullopt, "A question over the progress window.", {"Yes", "No"}, 1);
                 report.line("answer over-window " + std::to_string(answer));
-            } else if (verb == "where") {
-                report.line("at " + rect_text(presentation.progress_window().native->rect()));
+            } else if (verb == "sync") {
+                sync_asked = true;
             } else if (verb == "refresh") {
                 const NativeProgressWindow& shown = *presentation.progress_window().native;
                 const ScreenRect before = shown.rect();
