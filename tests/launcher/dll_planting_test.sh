@@ -11,6 +11,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 wine_run=$(realpath "$1") assembled=$2 planted_dll=$3
 emulator=("$wine_run")
 source "$here/../support/script_checks.sh"
+source "$here/../../scripts/x-windows.sh"
 work=$(mktemp -d)
 xvfb_pid=
 desktop_pid=
@@ -81,8 +82,8 @@ BAT
 
 launcher_windows() { xdotool search --name '^VORN-Cairn2' 2>/dev/null | sort -n; }
 
-# answer <windows> <keys...>: waits for that many windows of the launcher, gives the newest the
-# keys, and waits until it has gone; each wait is bounded to 20 s.
+# answer <windows> <keys...>: waits for that many windows of the launcher and the newest to have
+# the focus, gives it the keys, and waits until it has gone; each wait is bounded to 20 s.
 answer() {
   local count=$1 newest=
   shift
@@ -91,7 +92,7 @@ answer() {
     sleep 0.2
   done
   [ -n "$newest" ] || { echo "dll_planting_test: no $count windows of the launcher" >&2; return 1; }
-  sleep 1
+  take_focus "$newest" || { echo "dll_planting_test: the launcher's window never had the focus" >&2; return 1; }
   xdotool mousemove 512 40 key "$@" 2>/dev/null
   for _ in $(seq 100); do
     launcher_windows | grep -qx "$newest" || return 0
