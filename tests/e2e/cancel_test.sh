@@ -8,6 +8,7 @@ wine_run=$1 assembled=$2
 root=$(cd "$here/../.." && pwd)
 emulator=()
 source "$here/../support/script_checks.sh"
+source "$root/scripts/x-windows.sh"
 artifacts="$root/build/artifacts"
 mkdir -p "$artifacts"
 work=$(mktemp -d)
@@ -53,10 +54,11 @@ launcher_pid=$!
 # The build is running once all four sleepers exist.
 for _ in $(seq 900); do [ "$(sleepers)" -ge 4 ] && break; sleep 0.1; done
 check "the builder's children and grandchildren run" [ "$(sleepers)" -ge 4 ]
-sleep 1
-import -window root "$artifacts/e2e-build-progress.png" 2>/dev/null
+# The progress window shows the build's step once it stands still: before, its bar is a marquee.
+window=$(wait_window '^VORN-Cairn2$') && shot_when_drawn "$artifacts/e2e-build-progress.png" "$window"
 
 # Esc reaches the window that has the focus in that desktop: the progress window.
+[ -n "$window" ] && wait_focus "$window"
 for _ in 1 2 3; do
   xdotool mousemove 640 50 key Escape 2>/dev/null
   for _ in $(seq 30); do [ -s "$work/code" ] && break 2; sleep 0.1; done
