@@ -1,6 +1,6 @@
 // Cue sheet parsing over mutated sheets, and the resolution of every track file a parsed sheet
 // names: whatever the sheet says, the path stays inside the sheet's folder.
-#include "disc/cue_sheet.h"
+#include "disc/formats/cue_sheet.h"
 
 #include <cstdint>
 #include <cstdlib>

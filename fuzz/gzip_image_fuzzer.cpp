@@ -1,7 +1,7 @@
 // gzip'd sector files over mutated headers, members and deflate streams, opened as the disc
 // reader opens a .gz image and read through (read_sector_image.h). Whatever the file, it must be
 // refused or read within the limits scripts/fuzz.sh gives (512 MB, 5 s an input).
-#include "disc/gzip_image.h"
+#include "disc/formats/gzip_image.h"
 #include "fuzz_input_file.h"
 #include "read_sector_image.h"
 

@@ -5,8 +5,8 @@
 // fixed one of 17 raw sectors with a volume descriptor (kNeroTrack...), so that the mutations land
 // on the chain and not on kilobytes of sectors. Whatever the file, it must be refused or read
 // within the limits scripts/fuzz.sh gives (512 MB, 5 s an input).
-#include "disc/nrg_image.h"
-#include "disc/raw_image.h"
+#include "disc/formats/nrg_image.h"
+#include "disc/formats/raw_image.h"
 #include "fuzz_input_file.h"
 #include "read_sector_image.h"
 

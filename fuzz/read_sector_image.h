@@ -4,7 +4,7 @@
 // fails (the image's end, or damage) or a budget is spent, then behind what was read, and once
 // past it. Whatever the image, the reads must fail or fill their buffer, never write outside it.
 #include "disc/disc_reader.h"
-#include "disc/sector_image.h"
+#include "disc/formats/sector_image.h"
 
 #include <cstddef>
 #include <cstdint>

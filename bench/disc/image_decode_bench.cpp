@@ -3,9 +3,9 @@
 // CSO's or ZSO's blocks are decoded one after another into one buffer; any other image (a gzip'd
 // one, whose single stream only one thread can inflate) is read sector by sector through the
 // reader without its workers.
-#include "disc/chd_image.h"
-#include "disc/compressed_iso_image.h"
 #include "disc/disc_reader.h"
+#include "disc/formats/chd_image.h"
+#include "disc/formats/compressed_iso_image.h"
 #include "disc/little_endian.h"
 #include "disc/read_ahead/block_source.h"
 

@@ -5,9 +5,9 @@
 // launcher makes one reader for its run and hands it to everything that reads the disc. At most
 // one image is open
 // in it at a time. The operations may be called from any thread; they never overlap.
-#include "disc/gzip_image.h"
+#include "disc/formats/gzip_image.h"
+#include "disc/formats/sector_image.h"
 #include "disc/read_ahead/read_ahead_image.h"
-#include "disc/sector_image.h"
 
 #include <cstddef>
 #include <cstdint>

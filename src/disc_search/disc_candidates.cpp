@@ -1,7 +1,7 @@
 #include "disc_search/disc_candidates.h"
 
-#include "disc/cue_sheet.h"
 #include "disc/disc_reader.h"
+#include "disc/formats/cue_sheet.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/text.h"

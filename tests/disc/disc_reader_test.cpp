@@ -3,7 +3,7 @@
 #include "chd/chd.h"
 
 #include "disc/disc_fixture.h"
-#include "disc/gzip_image.h"
+#include "disc/formats/gzip_image.h"
 #include "platform/environment.h"
 #include "platform/text.h"
 #include "support/temp_folder.h"

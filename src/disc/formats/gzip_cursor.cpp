@@ -1,4 +1,4 @@
-#include "disc/gzip_cursor.h"
+#include "disc/formats/gzip_cursor.h"
 
 #include "disc/disc_reader.h"
 

@@ -3,7 +3,7 @@
 // in a file: the 2048 user bytes alone, 2336-byte mode 2 sectors, raw 2352-byte sectors, or raw
 // sectors with 96 bytes of subchannel (2448). Raw images, cue sheets and Nero images all come
 // down to one of these.
-#include "disc/sector_image.h"
+#include "disc/formats/sector_image.h"
 #include "platform/files.h"
 
 #include <cstdint>

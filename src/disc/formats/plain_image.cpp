@@ -1,4 +1,4 @@
-#include "disc/plain_image.h"
+#include "disc/formats/plain_image.h"
 
 #include "disc/disc_reader.h"
 #include "platform/files.h"

@@ -1,7 +1,7 @@
 #pragma once
 // A Nero image (.nrg): track data first, then a chain of chunks that describe the tracks, found
 // through a footer in the file's last 8 (version 1, "NERO") or 12 bytes (version 2, "NER5").
-#include "disc/sector_image.h"
+#include "disc/formats/sector_image.h"
 
 #include <memory>
 #include <string>

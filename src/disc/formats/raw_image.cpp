@@ -1,6 +1,6 @@
-#include "disc/raw_image.h"
+#include "disc/formats/raw_image.h"
 
-#include "disc/raw_track.h"
+#include "disc/formats/raw_track.h"
 #include "platform/text.h"
 
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "disc/compressed_iso_image.h"
+#include "disc/formats/compressed_iso_image.h"
 
 #include "chd/raw_inflate.h"
 #include "disc/disc_reader.h"

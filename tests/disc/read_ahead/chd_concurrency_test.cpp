@@ -1,6 +1,6 @@
-#include "disc/chd_image.h"
-#include "disc/compressed_iso_image.h"
 #include "disc/disc_reader.h"
+#include "disc/formats/chd_image.h"
+#include "disc/formats/compressed_iso_image.h"
 #include "disc/read_ahead/read_ahead_image.h"
 
 #include "disc/disc_fixture.h"

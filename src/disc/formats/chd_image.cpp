@@ -1,7 +1,7 @@
-#include "disc/chd_image.h"
+#include "disc/formats/chd_image.h"
 
 #include "chd/chd.h"
-#include "disc/frame_layout.h"
+#include "disc/formats/frame_layout.h"
 
 namespace vorn {
 namespace {

@@ -1,7 +1,7 @@
-#include "disc/gzip_image.h"
+#include "disc/formats/gzip_image.h"
 
 #include "disc/disc_reader.h"
-#include "disc/gzip_cursor.h"
+#include "disc/formats/gzip_cursor.h"
 #include "platform/text.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "disc/cue_sheet.h"
+#include "disc/formats/cue_sheet.h"
 
 #include "platform/text.h"
 

@@ -1,4 +1,4 @@
-#include "disc/frame_layout.h"
+#include "disc/formats/frame_layout.h"
 
 #include <array>
 #include <cstring>

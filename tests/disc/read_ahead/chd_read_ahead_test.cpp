@@ -1,4 +1,4 @@
-#include "disc/chd_image.h"
+#include "disc/formats/chd_image.h"
 #include "disc/read_ahead/read_ahead_image.h"
 
 #include "disc/disc_fixture.h"

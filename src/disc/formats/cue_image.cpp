@@ -1,9 +1,9 @@
-#include "disc/cue_image.h"
+#include "disc/formats/cue_image.h"
 
-#include "disc/cue_sheet.h"
 #include "disc/disc_reader.h"
+#include "disc/formats/cue_sheet.h"
+#include "disc/formats/raw_track.h"
 #include "disc/iso9660_records.h"
-#include "disc/raw_track.h"
 #include "platform/text.h"
 
 #include <array>

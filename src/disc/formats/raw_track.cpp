@@ -1,4 +1,4 @@
-#include "disc/raw_track.h"
+#include "disc/formats/raw_track.h"
 
 #include "disc/disc_reader.h"
 

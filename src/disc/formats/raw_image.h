@@ -1,7 +1,7 @@
 #pragma once
 // A file of raw or cooked CD sectors and nothing else (.bin, .img, .mdf, or an .iso that is not
 // of 2048-byte sectors), whose layout is found by looking for the volume descriptor.
-#include "disc/sector_image.h"
+#include "disc/formats/sector_image.h"
 
 #include <memory>
 #include <string>

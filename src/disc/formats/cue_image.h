@@ -1,7 +1,7 @@
 #pragma once
 // A CD dump described by a cue sheet: the first data track, read from the track file the sheet
 // names in its own folder.
-#include "disc/sector_image.h"
+#include "disc/formats/sector_image.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
-#include "disc/nrg_image.h"
+#include "disc/formats/nrg_image.h"
 
-#include "disc/raw_track.h"
+#include "disc/formats/raw_track.h"
 #include "platform/text.h"
 
 #include <array>

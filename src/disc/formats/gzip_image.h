@@ -3,8 +3,8 @@
 // read needs, with restart points left along the way so that a read behind the decompressed
 // stretch restarts near its sectors instead of at the file's start. Concatenated gzip members
 // read on as one image.
-#include "disc/gzip_cursor.h"
-#include "disc/sector_image.h"
+#include "disc/formats/gzip_cursor.h"
+#include "disc/formats/sector_image.h"
 
 #include <cstdint>
 #include <filesystem>

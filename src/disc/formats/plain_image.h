@@ -1,6 +1,6 @@
 #pragma once
 // A plain sector file (.iso): user-data sectors back to back, sector s at byte s x 2048.
-#include "disc/sector_image.h"
+#include "disc/formats/sector_image.h"
 
 #include <memory>
 #include <string>
