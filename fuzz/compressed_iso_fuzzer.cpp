@@ -3,7 +3,7 @@
 // workers. The first input byte chooses CSO or ZSO and the workers; the rest is the image file.
 // Whatever the image, it must be refused or read within the limits scripts/fuzz.sh gives
 // (512 MB, 5 s an input), and never outside its buffers.
-#include "disc/disc_reader.h"
+#include "disc/disc_sectors.h"
 #include "disc/formats/compressed_iso_image.h"
 #include "disc/read_ahead/read_ahead_image.h"
 #include "fuzz_input_file.h"

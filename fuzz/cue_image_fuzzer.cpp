@@ -7,7 +7,7 @@
 // kilobytes of sectors. Whatever the two files, the image must be refused or read within the
 // limits scripts/fuzz.sh gives (512 MB, 5 s an input), and a track file it calls unreadable must
 // be one that the sheet names.
-#include "disc/disc_reader.h"
+#include "disc/disc_sectors.h"
 #include "disc/formats/cue_image.h"
 #include "disc/formats/cue_sheet.h"
 #include "fuzz_input_file.h"

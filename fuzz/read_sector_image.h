@@ -3,7 +3,7 @@
 // check and the extraction read one: forward in runs of sectors from the start until a read
 // fails (the image's end, or damage) or a budget is spent, then behind what was read, and once
 // past it. Whatever the image, the reads must fail or fill their buffer, never write outside it.
-#include "disc/disc_reader.h"
+#include "disc/disc_sectors.h"
 #include "disc/formats/sector_image.h"
 
 #include <cstddef>
@@ -25,7 +25,7 @@ inline void read_sector_image(SectorImage& image) {
     }
     // Behind: the volume descriptor again, then the middle of what was read; then a single
     // sector at the first run that failed.
-    image.read_sectors(16, 1, out.data());
+    image.read_sectors(kVolumeDescriptorSector, 1, out.data());
     image.read_sectors(first / 2, kSectorsPerRead, out.data());
     image.read_sectors(first, 1, out.data());
 }

@@ -6,7 +6,7 @@
 #include "disc/disc_reader.h"
 #include "disc/formats/chd_image.h"
 #include "disc/formats/compressed_iso_image.h"
-#include "disc/little_endian.h"
+#include "disc/iso9660_records.h"
 #include "disc/read_ahead/block_source.h"
 
 #include <algorithm>
@@ -48,13 +48,13 @@ bool decode_every_block(vorn::BlockSource& source) {
     return true;
 }
 
-// The volume's sector count from its primary volume descriptor (sector 16).
+// The volume's sector count from its primary volume descriptor.
 std::uint32_t volume_sectors(vorn::DiscReader& reader) {
     std::vector<std::byte> descriptor(vorn::kDiscSectorSize);
-    if (!vorn::disc_read_sectors(reader, 16, 1, descriptor)) {
+    if (!vorn::disc_read_sectors(reader, vorn::kVolumeDescriptorSector, 1, descriptor)) {
         return 0;
     }
-    return vorn::read_le32(descriptor.data() + 80);
+    return vorn::primary_volume_sectors(descriptor).value_or(0);
 }
 
 bool read_every_sector(const std::string& path) {

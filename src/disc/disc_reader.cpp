@@ -19,7 +19,6 @@
 namespace vorn {
 namespace {
 
-constexpr std::uint32_t kVolumeDescriptorSector = 16;
 constexpr std::uint64_t kStatisticsInterval = 200;
 
 enum class ImageKind { plain, raw, cue, nrg, chd, cso, zso, gzip };

@@ -5,6 +5,7 @@
 // launcher makes one reader for its run and hands it to everything that reads the disc. At most
 // one image is open
 // in it at a time. The operations may be called from any thread; they never overlap.
+#include "disc/disc_sectors.h"
 #include "disc/formats/gzip_image.h"
 #include "disc/formats/sector_image.h"
 #include "disc/read_ahead/read_ahead_image.h"
@@ -17,17 +18,6 @@
 #include <string>
 
 namespace vorn {
-
-inline constexpr std::uint32_t kDiscSectorSize = 2048;
-// More than any disc holds (a dual-layer DVD holds 8.55 GB): the search considers no larger file,
-// and no image kind gives more, whatever its file claims.
-inline constexpr std::uint64_t kLargestDiscImage = 9'000'000'000;
-
-// A file's or directory's first sector and its size in bytes.
-struct DiscExtent {
-    std::uint32_t sector = 0;
-    std::uint32_t size = 0;
-};
 
 // What the reader takes from the process, decided once by whoever makes the reader.
 struct DiscReaderSettings {

@@ -1,7 +1,7 @@
 #pragma once
 // Walking an ISO 9660 file system through any source of 2048-byte sectors: the open disc image
 // in the launcher, an image held in memory when fuzzing.
-#include "disc/disc_reader.h"
+#include "disc/disc_sectors.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 // The ISO 9660 structures the reader looks at: the primary volume descriptor's root directory
 // and the file records of a directory. Pure functions over bytes, safe on any input.
-#include "disc/disc_reader.h"
+#include "disc/disc_sectors.h"
 
 #include <cstddef>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "disc_search/disc_candidates.h"
 
-#include "disc/disc_reader.h"
+#include "disc/disc_sectors.h"
 #include "disc/formats/cue_sheet.h"
 #include "platform/files.h"
 #include "platform/folders.h"

@@ -1,7 +1,7 @@
 #include "disc/formats/compressed_iso_image.h"
 
 #include "chd/raw_inflate.h"
-#include "disc/disc_reader.h"
+#include "disc/disc_sectors.h"
 #include "disc/little_endian.h"
 #include "platform/files.h"
 #include "platform/text.h"

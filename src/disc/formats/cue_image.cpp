@@ -1,6 +1,6 @@
 #include "disc/formats/cue_image.h"
 
-#include "disc/disc_reader.h"
+#include "disc/disc_sectors.h"
 #include "disc/formats/cue_sheet.h"
 #include "disc/formats/raw_track.h"
 #include "disc/iso9660_records.h"
@@ -11,8 +11,6 @@
 
 namespace vorn {
 namespace {
-
-constexpr std::uint32_t kDescriptorSector = 16;
 
 struct DataTrack {
     const CueFile* file = nullptr;
@@ -97,14 +95,14 @@ CueImageOpening open_cue_image(const std::string& cue_path) {
                              .sectors = (bytes.end - bytes.start) / track.sector_size,
                              .sector_size = track.sector_size,
                              .user_data_offset = track.user_data_offset};
-    if (layout.sectors <= kDescriptorSector) {
+    if (layout.sectors <= kVolumeDescriptorSector) {
         return unreadable();
     }
     std::unique_ptr<SectorImage> image = open_raw_track(std::move(file), layout);
     std::array<std::byte, kDiscSectorSize> descriptor{};
-    const std::optional<std::uint32_t> volume_sectors = image->read_sectors(kDescriptorSector, 1, descriptor.data())
-                                                            ? primary_volume_sectors(descriptor)
-                                                            : std::nullopt;
+    const std::optional<std::uint32_t> volume_sectors =
+        image->read_sectors(kVolumeDescriptorSector, 1, descriptor.data()) ? primary_volume_sectors(descriptor)
+                                                                           : std::nullopt;
     if (!volume_sectors) {
         return {};  // not the layout the sheet claims, or not a disc's data track
     }

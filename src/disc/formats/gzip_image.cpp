@@ -1,6 +1,6 @@
 #include "disc/formats/gzip_image.h"
 
-#include "disc/disc_reader.h"
+#include "disc/disc_sectors.h"
 #include "disc/formats/gzip_cursor.h"
 #include "platform/text.h"
 

@@ -1,6 +1,6 @@
 #include "disc/formats/plain_image.h"
 
-#include "disc/disc_reader.h"
+#include "disc/disc_sectors.h"
 #include "platform/files.h"
 #include "platform/text.h"
 

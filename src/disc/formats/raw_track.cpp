@@ -1,6 +1,6 @@
 #include "disc/formats/raw_track.h"
 
-#include "disc/disc_reader.h"
+#include "disc/disc_sectors.h"
 
 #include <algorithm>
 #include <array>
@@ -10,7 +10,6 @@
 namespace vorn {
 namespace {
 
-constexpr std::uint64_t kDescriptorSector = 16;
 constexpr std::array<std::uint32_t, 4> kUserDataOffsets = {0, 8, 16, 24};
 // Raw sectors are read this many at a time and their user data picked out: a few hundred KiB.
 constexpr std::uint32_t kSectorsPerRead = 256;
@@ -65,7 +64,7 @@ std::optional<TrackLayout> probe_track_layout(const RandomAccessFile& file, std:
     constexpr std::array<char, 6> kPrimaryDescriptor = {'\x01', 'C', 'D', '0', '0', '1'};
     for (const std::uint32_t sector_size : sector_sizes) {
         const std::uint64_t sectors = (end - start) / sector_size;
-        if (sectors <= kDescriptorSector) {
+        if (sectors <= kVolumeDescriptorSector) {
             continue;
         }
         for (const std::uint32_t offset : kUserDataOffsets) {
@@ -73,7 +72,8 @@ std::optional<TrackLayout> probe_track_layout(const RandomAccessFile& file, std:
                 break;
             }
             std::array<char, 6> found{};
-            if (file.read_at(start + kDescriptorSector * sector_size + offset, found.data(), found.size()) &&
+            if (file.read_at(start + std::uint64_t{kVolumeDescriptorSector} * sector_size + offset, found.data(),
+                             found.size()) &&
                 found == kPrimaryDescriptor) {
                 return TrackLayout{
                     .start = start, .sectors = sectors, .sector_size = sector_size, .user_data_offset = offset};

@@ -1,6 +1,6 @@
 #include "disc/read_ahead/read_ahead_image.h"
 
-#include "disc/disc_reader.h"
+#include "disc/disc_sectors.h"
 #include "disc/read_ahead/streaming_copy.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 #include "disc/formats/compressed_iso_image.h"
-#include "disc/disc_reader.h"
+#include "disc/disc_sectors.h"
 #include "disc/read_ahead/read_ahead_image.h"
 
 #include "disc/disc_fixture.h"
