@@ -1,6 +1,6 @@
 #include "chd/cd_codec.h"
 
-#include "chd/big_endian.h"
+#include "chd/byte_order.h"
 #include "chd/cd_ecc.h"
 #include "chd/flac_codec.h"
 

@@ -1,6 +1,6 @@
 #include "chd/flac_decoder.h"
 
-#include "chd/big_endian.h"
+#include "chd/byte_order.h"
 
 #include <algorithm>
 #include <cstring>

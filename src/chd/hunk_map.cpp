@@ -1,7 +1,7 @@
 #include "chd/hunk_map.h"
 
-#include "chd/big_endian.h"
 #include "chd/bit_reader.h"
+#include "chd/byte_order.h"
 #include "chd/crc16.h"
 #include "chd/huffman_decoder.h"
 

@@ -1,6 +1,6 @@
 #include "chd/image_header.h"
 
-#include "chd/big_endian.h"
+#include "chd/byte_order.h"
 #include "chd/hunk_codec.h"
 #include "chd/metadata.h"
 

@@ -1,6 +1,6 @@
 // The map of version 3 and 4 images: one 16-byte entry per hunk after the header, then an end
 // marker.
-#include "chd/big_endian.h"
+#include "chd/byte_order.h"
 #include "chd/hunk_map.h"
 #include "chd/image_header.h"
 

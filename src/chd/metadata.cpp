@@ -1,6 +1,6 @@
 #include "chd/metadata.h"
 
-#include "chd/big_endian.h"
+#include "chd/byte_order.h"
 
 namespace vorn::chd {
 namespace {

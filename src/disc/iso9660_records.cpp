@@ -1,6 +1,6 @@
 #include "disc/iso9660_records.h"
 
-#include "disc/little_endian.h"
+#include "chd/byte_order.h"
 #include "platform/text.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "legacy_chd_writer.h"
 
-#include "chd/big_endian.h"
+#include "chd/byte_order.h"
 #include "chd/chd.h"
 
 #include <algorithm>
@@ -18,7 +18,7 @@ constexpr std::uint32_t no_crc_flag = 0x10;
 constexpr std::uint32_t checksummed_metadata = 0x01;
 
 void put(Bytes& bytes, std::size_t offset, std::size_t count, std::uint64_t value) {
-    chd::write_big_endian(&bytes[offset], count, value);
+    write_big_endian(&bytes[offset], count, value);
 }
 
 // Raw deflate, as the zlib codec stores hunks; empty when it does not fit in limit bytes.
@@ -79,7 +79,7 @@ LegacyImage write_legacy_chd(const LegacyImageRecipe& recipe) {
             entry.offset = h;
         } else if (is_one_value_repeated(hunk)) {
             type = LegacyEntryType::mini;
-            entry.offset = chd::read_be64(hunk.data());
+            entry.offset = read_be64(hunk.data());
         } else if (earlier != stored_hunks.begin() + h) {
             type = LegacyEntryType::self;
             entry.offset = static_cast<std::uint64_t>(earlier - stored_hunks.begin());

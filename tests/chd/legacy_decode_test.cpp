@@ -1,6 +1,6 @@
 // Images of versions 3 and 4, written by legacy_chd_writer from the format's description: every
 // kind of map entry decodes to the source bytes, and damage is refused at open or fails its hunk.
-#include "chd/big_endian.h"
+#include "chd/byte_order.h"
 #include "chd_fixture.h"
 #include "legacy_chd_writer.h"
 
@@ -168,7 +168,7 @@ std::uint32_t first_of(const LegacyImage& image, LegacyEntryType type) {
 }
 
 void put(Bytes& bytes, std::size_t offset, std::size_t count, std::uint64_t value) {
-    chd::write_big_endian(&bytes[offset], count, value);
+    write_big_endian(&bytes[offset], count, value);
 }
 
 TEST(ChdLegacy, DamagedImagesAreRefusedAtOpen) {
@@ -264,7 +264,7 @@ TEST(ChdLegacy, DamagedHunkFailsAlone) {
         if (c.damage_crc) {
             damaged[entry + 8] ^= 0x40;
         } else {
-            damaged[static_cast<std::size_t>(chd::read_be64(&damaged[entry])) + 20] ^= 0x01;
+            damaged[static_cast<std::size_t>(read_be64(&damaged[entry])) + 20] ^= 0x01;
         }
         const OpenBytes open(damaged);
         ASSERT_EQ(open.chd.error(), CHDERR_NONE);
@@ -272,8 +272,7 @@ TEST(ChdLegacy, DamagedHunkFailsAlone) {
         int failed = 0;
         for (std::uint32_t h = 0; h < static_cast<std::uint32_t>(image.types.size()); ++h) {
             const std::size_t e = image.map_entry(h);
-            const bool repeats_target =
-                image.types[h] == LegacyEntryType::self && chd::read_be64(&image.bytes[e]) == target;
+            const bool repeats_target = image.types[h] == LegacyEntryType::self && read_be64(&image.bytes[e]) == target;
             const chd_error result = chd_read(open.chd.get(), h, hunk.data());
             if (h == target || repeats_target) {
                 ++failed;

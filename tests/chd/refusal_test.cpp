@@ -1,6 +1,6 @@
 // Images that are damaged, truncated, or need what this decoder does not offer are refused with an
 // error code; a damaged hunk fails alone.
-#include "chd/big_endian.h"
+#include "chd/byte_order.h"
 #include "chd_fixture.h"
 
 #include <gtest/gtest.h>
@@ -27,9 +27,7 @@ struct HeaderDamage {
     chd_error expected;
 };
 
-void put_be32(Bytes& bytes, std::size_t offset, std::uint32_t value) {
-    chd::write_big_endian(&bytes[offset], 4, value);
-}
+void put_be32(Bytes& bytes, std::size_t offset, std::uint32_t value) { write_big_endian(&bytes[offset], 4, value); }
 
 TEST(ChdRefusal, DamagedOrUnsupportedHeaders) {
     const Bytes image = read_bytes("dvd-zstd.chd");
@@ -45,10 +43,10 @@ TEST(ChdRefusal, DamagedOrUnsupportedHeaders) {
         {"hunk bytes 0", [](Bytes& b) { put_be32(b, 56, 0); }, CHDERR_INVALID_DATA},
         {"hunk above 16 MiB", [](Bytes& b) { put_be32(b, 56, (16u << 20) + 2048); }, CHDERR_INVALID_DATA},
         {"hunk not whole units", [](Bytes& b) { put_be32(b, 56, 3000); }, CHDERR_INVALID_DATA},
-        {"more hunks than the file can map", [](Bytes& b) { chd::write_big_endian(&b[32], 8, 1ull << 50); },
+        {"more hunks than the file can map", [](Bytes& b) { write_big_endian(&b[32], 8, 1ull << 50); },
          CHDERR_INVALID_DATA},
-        {"map beyond the file", [](Bytes& b) { chd::write_big_endian(&b[40], 8, 1ull << 40); }, CHDERR_INVALID_DATA},
-        {"map inside the header", [](Bytes& b) { chd::write_big_endian(&b[40], 8, 16); }, CHDERR_INVALID_DATA},
+        {"map beyond the file", [](Bytes& b) { write_big_endian(&b[40], 8, 1ull << 40); }, CHDERR_INVALID_DATA},
+        {"map inside the header", [](Bytes& b) { write_big_endian(&b[40], 8, 16); }, CHDERR_INVALID_DATA},
         {"needs a parent", [](Bytes& b) { b[110] = 0x5A; }, CHDERR_REQUIRES_PARENT},
         {"laserdisc codec", [](Bytes& b) { put_be32(b, 20, chd_make_tag('a', 'v', 'h', 'u')); },
          CHDERR_UNSUPPORTED_FORMAT},
@@ -69,16 +67,16 @@ TEST(ChdRefusal, DamagedOrUnsupportedHeaders) {
 
 TEST(ChdRefusal, ImagesLargerThanAnyDiscBeforeTheirMapIsRead) {
     Bytes image = read_bytes("dvd-zstd.chd");
-    ASSERT_EQ(chd::read_be32(&image[56]), 4096u);
+    ASSERT_EQ(read_be32(&image[56]), 4096u);
     image.resize(std::size_t{2} << 20);  // room for eight hunks a byte of file, so only the size tells
     const HeaderDamage cases[] = {
-        {"more logical bytes than 9,000,000,000", [](Bytes& b) { chd::write_big_endian(&b[32], 8, 9'000'000'001); },
+        {"more logical bytes than 9,000,000,000", [](Bytes& b) { write_big_endian(&b[32], 8, 9'000'000'001); },
          CHDERR_NOT_SUPPORTED},
         {"hunks of less than a sector, more than 9,000,000,000 bytes of sectors",
          [](Bytes& b) {
              put_be32(b, 56, 512);
              put_be32(b, 60, 512);
-             chd::write_big_endian(&b[32], 8, 4'000'000'000);
+             write_big_endian(&b[32], 8, 4'000'000'000);
          },
          CHDERR_NOT_SUPPORTED},
     };
@@ -92,7 +90,7 @@ TEST(ChdRefusal, ImagesLargerThanAnyDiscBeforeTheirMapIsRead) {
 TEST(ChdRefusal, DamagedMetadataChain) {
     // dvd-zstd.chd has one entry, 'DVD ' at 124, whose next link (bytes 8..15) is 0.
     const Bytes image = read_bytes("dvd-zstd.chd");
-    ASSERT_EQ(chd::read_be64(&image[48]), 124u);
+    ASSERT_EQ(read_be64(&image[48]), 124u);
     struct Case {
         const char* what;
         std::uint64_t next;           // the entry's next link
@@ -107,8 +105,8 @@ TEST(ChdRefusal, DamagedMetadataChain) {
     };
     for (const Case& c : cases) {
         Bytes damaged = image;
-        chd::write_big_endian(&damaged[124 + 5], 3, c.payload_bytes);
-        chd::write_big_endian(&damaged[124 + 8], 8, c.next);
+        write_big_endian(&damaged[124 + 5], 3, c.payload_bytes);
+        write_big_endian(&damaged[124 + 8], 8, c.next);
         const ScratchFolder folder;
         write_bytes(folder.path() / "image.chd", damaged);
         const OpenChd chd(folder.path() / "image.chd");
@@ -125,7 +123,7 @@ TEST(ChdRefusal, DamagedMetadataChain) {
 TEST(ChdRefusal, MetadataWalkEndsWithinAFewHundredEntries) {
     // The 'DVD ' entry of dvd-zstd.chd linked to itself: entry n is found after n + 1 reads.
     Bytes image = read_bytes("dvd-zstd.chd");
-    chd::write_big_endian(&image[124 + 8], 8, 124);
+    write_big_endian(&image[124 + 8], 8, 124);
     const ScratchFolder folder;
     write_bytes(folder.path() / "image.chd", image);
     const OpenChd chd(folder.path() / "image.chd");
@@ -174,7 +172,7 @@ TEST(ChdRefusal, DamagedMap) {
         const Bytes image = read_bytes(name);
         const Layout layout = read_layout(name);
         const std::size_t map = static_cast<std::size_t>(layout.header.mapoffset);
-        const std::size_t stream_bytes = chd::read_be32(&image[map]);
+        const std::size_t stream_bytes = read_be32(&image[map]);
         // The map's own CRC, its field widths, and bytes spread over its bitstream (not the last
         // one, whose spare bits mean nothing).
         std::vector<std::size_t> positions = {map + 10, map + 12, map + 13};

@@ -1,8 +1,8 @@
 #include "disc/formats/compressed_iso_image.h"
 
+#include "chd/byte_order.h"
 #include "chd/raw_inflate.h"
 #include "disc/disc_sectors.h"
-#include "disc/little_endian.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -64,7 +64,7 @@ bool read_shape(const std::array<std::uint8_t, kHeaderSize>& header, CompressedI
         }
         shape.coding = version == 2 ? BlockCoding::by_length_then_lz4_or_deflate : BlockCoding::stored_or_deflate;
     }
-    shape.uncompressed_size = std::uint64_t{read_le32(&header[8])} | std::uint64_t{read_le32(&header[12])} << 32;
+    shape.uncompressed_size = read_le64(&header[8]);
     shape.block_size = read_le32(&header[16]);
     shape.index_shift = header[21];
     const bool power_of_two = (shape.block_size & (shape.block_size - 1)) == 0;

@@ -1,5 +1,6 @@
 #include "disc/formats/gzip_cursor.h"
 
+#include "chd/byte_order.h"
 #include "disc/disc_sectors.h"
 
 #include <isa-l/igzip_lib.h>
@@ -189,7 +190,7 @@ bool GzipCursor::read_member_header() {
     }
     if ((flags & kExtraFieldFlag) != 0) {
         std::uint8_t length[2];
-        if (!next_byte(length[0]) || !next_byte(length[1]) || !skip_bytes(length[0] | length[1] << 8)) {
+        if (!next_byte(length[0]) || !next_byte(length[1]) || !skip_bytes(read_le16(length))) {
             return false;
         }
     }

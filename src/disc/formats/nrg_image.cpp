@@ -1,5 +1,6 @@
 #include "disc/formats/nrg_image.h"
 
+#include "chd/byte_order.h"
 #include "disc/formats/raw_track.h"
 #include "platform/text.h"
 
@@ -14,14 +15,6 @@ namespace {
 // Real chains hold a handful of chunks, and a track table of 99 tracks fits in 5 KiB.
 constexpr int kMostChunks = 64;
 constexpr std::uint32_t kLargestTrackTable = 64 * 1024;
-
-std::uint64_t big_endian(const std::byte* bytes, int width) {
-    std::uint64_t value = 0;
-    for (int i = 0; i < width; ++i) {
-        value = value << 8 | std::to_integer<std::uint64_t>(bytes[i]);
-    }
-    return value;
-}
 
 bool has_id(const std::byte* bytes, std::string_view id) {
     for (std::size_t i = 0; i < id.size(); ++i) {
@@ -46,7 +39,7 @@ struct TableFormat {
     std::string_view id;
     std::size_t header;  // bytes before the first track entry
     std::size_t entry;   // bytes of one track entry
-    int width;           // of its positions
+    std::size_t width;   // of its positions
     bool disc_at_once;
 };
 
@@ -65,12 +58,12 @@ std::vector<TableTrack> parse_track_table(const TableFormat& format, const std::
         if (format.disc_at_once) {
             // ISRC (12 bytes), sector size (2), mode (2), unused (2), then INDEX 00, INDEX 01
             // and the end of the track.
-            track.sector_size = static_cast<std::uint32_t>(big_endian(entry + 12, 2));
-            track.start = big_endian(entry + 18 + format.width, format.width);
-            track.end = big_endian(entry + 18 + 2 * format.width, format.width);
+            track.sector_size = static_cast<std::uint32_t>(read_big_endian(entry + 12, 2));
+            track.start = read_big_endian(entry + 18 + format.width, format.width);
+            track.end = read_big_endian(entry + 18 + 2 * format.width, format.width);
         } else {
-            track.start = big_endian(entry, format.width);
-            track.end = track.start + big_endian(entry + format.width, format.width);
+            track.start = read_big_endian(entry, format.width);
+            track.end = track.start + read_big_endian(entry + format.width, format.width);
         }
         if (track.end > track.start) {
             tracks.push_back(track);
@@ -89,7 +82,7 @@ std::vector<TableTrack> read_track_table(const RandomAccessFile& file, std::uint
         if (!file.read_at(at, header.data(), header.size()) || has_id(header.data(), "END!")) {
             return {};
         }
-        const std::uint64_t size = big_endian(header.data() + 4, 4);
+        const std::uint64_t size = read_big_endian(header.data() + 4, 4);
         if (size > footer - at - 8) {
             return {};
         }
@@ -122,10 +115,10 @@ std::unique_ptr<SectorImage> open_nrg_image(const std::string& path) {
     std::uint64_t first_chunk = 0;
     std::uint64_t footer_start = 0;
     if (has_id(footer.data(), "NER5")) {
-        first_chunk = big_endian(footer.data() + 4, 8);
+        first_chunk = read_big_endian(footer.data() + 4, 8);
         footer_start = file->size() - 12;
     } else if (has_id(footer.data() + 4, "NERO")) {
-        first_chunk = big_endian(footer.data() + 8, 4);
+        first_chunk = read_big_endian(footer.data() + 8, 4);
         footer_start = file->size() - 8;
     } else {
         return nullptr;
