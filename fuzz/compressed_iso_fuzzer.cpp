@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -40,9 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!file.write(data + 1, size - 1)) {
         return 0;
     }
+    std::optional<vorn::ImageFile> opened = vorn::open_image_file(file.path());
+    if (!opened) {
+        return 0;
+    }
     static vorn::ReadAheadImage image(false);
     if (!image.open(vorn::open_compressed_iso_blocks(
-            file.path(), zso ? vorn::CompressedIsoKind::zso : vorn::CompressedIsoKind::cso))) {
+            std::move(*opened), zso ? vorn::CompressedIsoKind::zso : vorn::CompressedIsoKind::cso))) {
         return 0;
     }
     if ((data[0] & 2) != 0) {

@@ -71,7 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!folder.write("image.cue", data + 2, sheet_size) || !folder.write("track.bin", track.data(), track.size())) {
         return 0;
     }
-    const vorn::CueImageOpening opening = vorn::open_cue_image((folder.path() / "image.cue").string());
+    std::optional<vorn::ImageFile> sheet_file = vorn::open_image_file(folder.path() / "image.cue");
+    if (!sheet_file) {
+        return 0;
+    }
+    const vorn::CueImageOpening opening = vorn::open_cue_image(std::move(*sheet_file));
     if (opening.image) {
         vorn::fuzz::read_sector_image(*opening.image);
     } else if (!opening.unreadable_track_file.empty() &&

@@ -7,14 +7,19 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const vorn::fuzz::FuzzInputFile file("gzip-image", ".iso.gz");
     if (!file.write(data, size)) {
         return 0;
     }
+    std::optional<vorn::ImageFile> opened = vorn::open_image_file(file.path());
+    if (!opened) {
+        return 0;
+    }
     vorn::GzipRestartIndex index;  // a fresh one, so that no input starts from another's points
-    if (const std::unique_ptr<vorn::SectorImage> image = vorn::open_gzip_image(file.path(), index)) {
+    if (const std::unique_ptr<vorn::SectorImage> image = vorn::open_gzip_image(std::move(*opened), index)) {
         vorn::fuzz::read_sector_image(*image);
     }
     return 0;

@@ -6,13 +6,14 @@
 // on the chain and not on kilobytes of sectors. Whatever the file, it must be refused or read
 // within the limits scripts/fuzz.sh gives (512 MB, 5 s an input).
 #include "disc/formats/nrg_image.h"
-#include "disc/formats/raw_image.h"
+#include "disc/formats/raw_track.h"
 #include "fuzz_input_file.h"
 #include "read_sector_image.h"
 
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -44,10 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (nrg) {
         const std::vector<std::uint8_t> file = nero_image(data + 1, size - 1);
         if (nrg_file.write(file.data(), file.size())) {
-            image = vorn::open_nrg_image(nrg_file.path());
+            if (std::optional<vorn::ImageFile> opened = vorn::open_image_file(nrg_file.path())) {
+                image = vorn::open_nrg_image(std::move(opened->file));
+            }
         }
     } else if (raw_file.write(data + 1, size - 1)) {
-        image = vorn::open_raw_image(raw_file.path());
+        if (std::optional<vorn::ImageFile> opened = vorn::open_image_file(raw_file.path())) {
+            image = vorn::open_raw_image(std::move(opened->file));
+        }
     }
     if (image) {
         vorn::fuzz::read_sector_image(*image);

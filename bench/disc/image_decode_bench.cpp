@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,16 +25,20 @@ bool ends_with(std::string_view text, std::string_view end) {
 }
 
 std::unique_ptr<vorn::BlockSource> open_blocks(const std::string& path) {
-    if (ends_with(path, ".chd")) {
-        return vorn::open_chd_blocks(path);
+    const bool chd = ends_with(path, ".chd");
+    const bool zso = ends_with(path, ".zso");
+    if (!chd && !zso && !ends_with(path, ".cso")) {
+        return nullptr;
     }
-    if (ends_with(path, ".cso")) {
-        return vorn::open_compressed_iso_blocks(path, vorn::CompressedIsoKind::cso);
+    std::optional<vorn::ImageFile> file = vorn::open_image_file(path);
+    if (!file) {
+        return nullptr;
     }
-    if (ends_with(path, ".zso")) {
-        return vorn::open_compressed_iso_blocks(path, vorn::CompressedIsoKind::zso);
+    if (chd) {
+        return vorn::open_chd_blocks(std::move(*file));
     }
-    return nullptr;
+    return vorn::open_compressed_iso_blocks(std::move(*file),
+                                            zso ? vorn::CompressedIsoKind::zso : vorn::CompressedIsoKind::cso);
 }
 
 bool decode_every_block(vorn::BlockSource& source) {

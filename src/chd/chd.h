@@ -14,8 +14,12 @@
 // Images that need a parent are refused. A handle is used by one thread at a time; several
 // handles on the same file may be used at once from different threads.
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 
 namespace vorn {
+
+class RandomAccessFile;
 
 // libchdr's error codes, in libchdr's order (the values are part of the interface).
 enum chd_error {
@@ -125,6 +129,12 @@ struct chd_file;
 // Opens filename (UTF-8) for reading. mode must be CHD_OPEN_READ and parent must be null. On
 // success *chd receives the handle; on failure *chd is null and the code says why.
 chd_error chd_open(const char* filename, int mode, chd_file* parent, chd_file** chd);
+
+// As chd_open, for an image whose file is already open (libchdr's chd_open_file takes a C stream
+// instead): path is where it was opened, where chd_open_shared opens it again. The handle owns the
+// file, whatever the outcome. CHDERR_INVALID_PARAMETER for a null file.
+chd_error chd_open_file(std::unique_ptr<RandomAccessFile> file, const std::filesystem::path& path, int mode,
+                        chd_file* parent, chd_file** chd);
 
 // Opens another handle on the image that chd has open, for another thread (not part of
 // libchdr's interface). It reads through a file handle and decompressors of its own, and shares

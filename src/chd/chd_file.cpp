@@ -26,7 +26,7 @@ namespace vorn {
 // What every handle on one image reads and none changes: built once by chd_open, shared by the
 // handles chd_open_shared makes from it, freed with the last of them.
 struct ImageLayout {
-    std::string path;
+    std::filesystem::path path;
     std::uint64_t file_size = 0;
     chd_header header{};
     std::vector<chd::HunkEntry> map;
@@ -49,11 +49,26 @@ namespace {
 // any honest chain and stops a looping one.
 constexpr int max_self_reference_steps = 16;
 
-chd_error open_file(const std::string& path, chd_file& chd) {
+chd_error open_file(const std::filesystem::path& path, std::unique_ptr<RandomAccessFile>& file) {
     std::error_code error;
-    chd.file = RandomAccessFile::open(path_from_utf8(path), error);
-    if (chd.file == nullptr) {
+    file = RandomAccessFile::open(path, error);
+    if (file == nullptr) {
         return error == std::errc::no_such_file_or_directory ? CHDERR_FILE_NOT_FOUND : CHDERR_INVALID_FILE;
+    }
+    return CHDERR_NONE;
+}
+
+// What chd_open and chd_open_file refuse before they look at any file; source is the file's name
+// or the file.
+chd_error refused_open(const void* source, int mode, const chd_file* parent, chd_file** chd) {
+    if (chd != nullptr) {
+        *chd = nullptr;
+    }
+    if (source == nullptr || chd == nullptr || parent != nullptr) {
+        return CHDERR_INVALID_PARAMETER;
+    }
+    if (mode != CHD_OPEN_READ) {
+        return mode == CHD_OPEN_READWRITE ? CHDERR_FILE_NOT_WRITEABLE : CHDERR_INVALID_PARAMETER;
     }
     return CHDERR_NONE;
 }
@@ -74,15 +89,12 @@ chd_error make_codecs(chd_file& chd) {
     return CHDERR_NONE;
 }
 
-chd_error open_image(const char* filename, chd_file& chd) {
+chd_error open_image(std::unique_ptr<RandomAccessFile> file, const std::filesystem::path& path, chd_file& chd) {
     auto layout = std::make_shared<ImageLayout>();
-    layout->path = filename;
-    chd_error result = open_file(layout->path, chd);
-    if (result != CHDERR_NONE) {
-        return result;
-    }
+    layout->path = path;
+    chd.file = std::move(file);
     layout->file_size = chd.file->size();
-    result = chd::read_image_header(*chd.file, layout->header);
+    chd_error result = chd::read_image_header(*chd.file, layout->header);
     if (result != CHDERR_NONE) {
         return result;
     }
@@ -108,7 +120,7 @@ bool same_image(const chd_header& a, const chd_header& b) {
 }
 
 chd_error open_sharing(std::shared_ptr<const ImageLayout> layout, chd_file& chd) {
-    chd_error result = open_file(layout->path, chd);
+    chd_error result = open_file(layout->path, chd.file);
     if (result != CHDERR_NONE) {
         return result;
     }
@@ -192,18 +204,27 @@ chd_error read_hunk(chd_file& chd, std::uint32_t hunknum, std::uint8_t* out) {
 }  // namespace
 
 chd_error chd_open(const char* filename, int mode, chd_file* parent, chd_file** chd) {
-    if (chd != nullptr) {
-        *chd = nullptr;
+    if (const chd_error refused = refused_open(filename, mode, parent, chd); refused != CHDERR_NONE) {
+        return refused;
     }
-    if (filename == nullptr || chd == nullptr || parent != nullptr) {
-        return CHDERR_INVALID_PARAMETER;
+    try {
+        const std::filesystem::path path = path_from_utf8(filename);
+        std::unique_ptr<RandomAccessFile> file;
+        const chd_error opened = open_file(path, file);
+        return opened != CHDERR_NONE ? opened : chd_open_file(std::move(file), path, mode, parent, chd);
+    } catch (const std::bad_alloc&) {
+        return CHDERR_OUT_OF_MEMORY;
     }
-    if (mode != CHD_OPEN_READ) {
-        return mode == CHD_OPEN_READWRITE ? CHDERR_FILE_NOT_WRITEABLE : CHDERR_INVALID_PARAMETER;
+}
+
+chd_error chd_open_file(std::unique_ptr<RandomAccessFile> file, const std::filesystem::path& path, int mode,
+                        chd_file* parent, chd_file** chd) {
+    if (const chd_error refused = refused_open(file.get(), mode, parent, chd); refused != CHDERR_NONE) {
+        return refused;
     }
     try {
         auto image = std::make_unique<chd_file>();
-        const chd_error result = open_image(filename, *image);
+        const chd_error result = open_image(std::move(file), path, *image);
         if (result == CHDERR_NONE) {
             *chd = image.release();
         }

@@ -6,8 +6,7 @@
 #include "disc/formats/cue_image.h"
 #include "disc/formats/gzip_image.h"
 #include "disc/formats/nrg_image.h"
-#include "disc/formats/plain_image.h"
-#include "disc/formats/raw_image.h"
+#include "disc/formats/raw_track.h"
 #include "disc/iso9660_records.h"
 #include "disc/read_ahead/spin_wait.h"
 #include "platform/environment.h"
@@ -98,39 +97,44 @@ bool DiscReader::open_image(const std::string& path) {
     if (kind != ImageKind::gzip) {
         gzip_index_ = {};  // one file's points at most, and only while that file is in use
     }
+    const std::filesystem::path native = path_from_utf8(path);
+    std::optional<ImageFile> file = open_image_file(native);
+    if (!file) {
+        return false;
+    }
     switch (kind) {
         case ImageKind::chd:
-            if (!blocks_.open(open_chd_blocks(path))) {
+            if (!blocks_.open(open_chd_blocks(std::move(*file)))) {
                 return false;
             }
             break;
         case ImageKind::cso:
-            if (!blocks_.open(open_compressed_iso_blocks(path, CompressedIsoKind::cso))) {
+            if (!blocks_.open(open_compressed_iso_blocks(std::move(*file), CompressedIsoKind::cso))) {
                 return false;
             }
             break;
         case ImageKind::zso:
-            if (!blocks_.open(open_compressed_iso_blocks(path, CompressedIsoKind::zso))) {
+            if (!blocks_.open(open_compressed_iso_blocks(std::move(*file), CompressedIsoKind::zso))) {
                 return false;
             }
             break;
         case ImageKind::cue: {
-            CueImageOpening opening = open_cue_image(path);
+            CueImageOpening opening = open_cue_image(std::move(*file));
             image_ = std::move(opening.image);
             unreadable_part_ = std::move(opening.unreadable_track_file);
             break;
         }
         case ImageKind::gzip:
-            image_ = open_gzip_image(path, gzip_index_);
+            image_ = open_gzip_image(std::move(*file), gzip_index_);
             break;
         case ImageKind::nrg:
-            image_ = open_nrg_image(path);
+            image_ = open_nrg_image(std::move(file->file));
             break;
         case ImageKind::raw:
-            image_ = open_raw_image(path);
+            image_ = open_raw_image(std::move(file->file));
             break;
         case ImageKind::plain:
-            image_ = open_plain_image(path);
+            image_ = open_plain_image(std::move(file->file));
             break;
     }
     if (!image_ && !blocks_.is_open()) {
@@ -140,7 +144,8 @@ bool DiscReader::open_image(const std::string& path) {
     if (!root && kind == ImageKind::plain) {
         // An .iso (or any other name) that is not of 2048-byte sectors may be a raw dump. The
         // plain read comes first, so that an ordinary ISO costs nothing more.
-        image_ = open_raw_image(path);
+        file = open_image_file(native);
+        image_ = file ? open_raw_image(std::move(file->file)) : nullptr;
         root = image_ ? read_root_directory(*this) : std::nullopt;
     }
     if (!root) {

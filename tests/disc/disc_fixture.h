@@ -1,11 +1,15 @@
 #pragma once
 // Where the disc tests find the images that make_disc_fixtures.sh made, and small helpers
 // around them.
+#include "disc/formats/sector_image.h"
+#include "platform/text.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -13,6 +17,16 @@ namespace vorn::test {
 
 inline std::string disc_fixture(std::string_view name) {
     return std::string(VORN_DISC_FIXTURES "/") + std::string(name);
+}
+
+// The file at path (UTF-8) opened as the reader opens an image's file, for a test that opens one
+// kind of image itself. A file that cannot be opened throws, which fails the test.
+inline ImageFile image_file(const std::string& path) {
+    std::optional<ImageFile> file = open_image_file(path_from_utf8(path));
+    if (!file) {
+        throw std::runtime_error("cannot open " + path);
+    }
+    return std::move(*file);
 }
 
 // Read in one call: tens of megabytes a character at a time take seconds in a debug build.

@@ -150,7 +150,8 @@ TEST_F(DiscReaderTest, AGzipImageGivesItsIsosSectorsInAnyOrder) {
 // yet handed over.
 TEST(GzipRestartPoints, ComeAbout16MiBOfOutputApartAndKeepUnder54KiBEach) {
     GzipRestartIndex index;
-    const std::unique_ptr<SectorImage> image = open_gzip_image(disc_fixture("long-sample.iso.gz"), index);
+    const std::unique_ptr<SectorImage> image =
+        open_gzip_image(test::image_file(disc_fixture("long-sample.iso.gz")), index);
     ASSERT_NE(image, nullptr);
     const std::string iso = file_bytes(disc_fixture("long-sample.iso"));
     const auto sectors = static_cast<std::uint32_t>(iso.size() / kDiscSectorSize);

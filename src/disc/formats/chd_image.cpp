@@ -46,9 +46,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<BlockSource> open_chd_blocks(const std::string& path) {
+std::unique_ptr<BlockSource> open_chd_blocks(ImageFile file) {
     chd_file* chd = nullptr;
-    if (chd_open(path.c_str(), CHD_OPEN_READ, nullptr, &chd) != CHDERR_NONE) {
+    if (chd_open_file(std::move(file.file), file.path, CHD_OPEN_READ, nullptr, &chd) != CHDERR_NONE) {
         return nullptr;
     }
     ChdHandle main(chd);

@@ -4,7 +4,6 @@
 #include "chd/raw_inflate.h"
 #include "disc/disc_sectors.h"
 #include "platform/files.h"
-#include "platform/text.h"
 
 #include <lz4.h>
 
@@ -209,7 +208,7 @@ private:
 
 class CompressedIsoBlocks final : public BlockSource {
 public:
-    CompressedIsoBlocks(std::string path, std::unique_ptr<RandomAccessFile> file, const ImageShape& shape,
+    CompressedIsoBlocks(std::filesystem::path path, std::unique_ptr<RandomAccessFile> file, const ImageShape& shape,
                         std::vector<std::uint32_t> index)
         : path_(std::move(path)), shape_(shape), index_(std::move(index)), reading_(std::move(file), shape_, index_) {}
 
@@ -225,7 +224,7 @@ public:
     // threads' reads.
     std::unique_ptr<BlockDecoder> worker_decoder() override {
         std::error_code error;
-        std::unique_ptr<RandomAccessFile> file = RandomAccessFile::open(path_from_utf8(path_), error);
+        std::unique_ptr<RandomAccessFile> file = RandomAccessFile::open(path_, error);
         if (!file) {
             return nullptr;
         }
@@ -233,7 +232,7 @@ public:
     }
 
 private:
-    const std::string path_;
+    const std::filesystem::path path_;
     const ImageShape shape_;
     const std::vector<std::uint32_t> index_;
     CompressedIsoDecoder reading_;
@@ -241,12 +240,11 @@ private:
 
 }  // namespace
 
-std::unique_ptr<BlockSource> open_compressed_iso_blocks(const std::string& path, CompressedIsoKind kind) {
-    std::error_code error;
-    std::unique_ptr<RandomAccessFile> file = RandomAccessFile::open(path_from_utf8(path), error);
+std::unique_ptr<BlockSource> open_compressed_iso_blocks(ImageFile image_file, CompressedIsoKind kind) {
+    std::unique_ptr<RandomAccessFile>& file = image_file.file;
     std::array<std::uint8_t, kHeaderSize> header{};
     ImageShape shape;
-    if (!file || !file->read_at(0, header.data(), header.size()) || !read_shape(header, kind, file->size(), shape)) {
+    if (!file->read_at(0, header.data(), header.size()) || !read_shape(header, kind, file->size(), shape)) {
         return nullptr;
     }
     // Bounded by the file's size (read_shape): the index is read whole, once.
@@ -258,7 +256,7 @@ std::unique_ptr<BlockSource> open_compressed_iso_blocks(const std::string& path,
     for (std::size_t i = 0; i < index.size(); ++i) {
         index[i] = read_le32(&index_bytes[i * 4]);
     }
-    return std::make_unique<CompressedIsoBlocks>(path, std::move(file), shape, std::move(index));
+    return std::make_unique<CompressedIsoBlocks>(std::move(image_file.path), std::move(file), shape, std::move(index));
 }
 
 }  // namespace vorn

@@ -4,7 +4,6 @@
 #include "disc/formats/cue_sheet.h"
 #include "disc/formats/raw_track.h"
 #include "disc/iso9660_records.h"
-#include "platform/text.h"
 
 #include <array>
 #include <system_error>
@@ -61,14 +60,14 @@ TrackBytes track_bytes(const CueFile& file, std::size_t track, std::uint64_t end
 
 }  // namespace
 
-CueImageOpening open_cue_image(const std::string& cue_path) {
-    const std::filesystem::path cue = path_from_utf8(cue_path);
-    const std::optional<CueSheet> sheet = read_cue_sheet(cue);
+CueImageOpening open_cue_image(ImageFile sheet_file) {
+    const std::optional<CueSheet> sheet = read_cue_sheet(*sheet_file.file);
     const std::optional<DataTrack> data = sheet ? first_data_track(*sheet) : std::nullopt;
     if (!data || !data->file->binary) {
         return {};
     }
-    const std::optional<std::filesystem::path> track_path = cue_track_file_path(cue.parent_path(), data->file->name);
+    const std::optional<std::filesystem::path> track_path =
+        cue_track_file_path(sheet_file.path.parent_path(), data->file->name);
     if (!track_path) {
         return {};
     }

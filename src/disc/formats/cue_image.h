@@ -15,6 +15,6 @@ struct CueImageOpening {
     std::string unreadable_track_file;
 };
 
-CueImageOpening open_cue_image(const std::string& cue_path);
+CueImageOpening open_cue_image(ImageFile sheet);
 
 }  // namespace vorn

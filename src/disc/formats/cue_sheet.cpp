@@ -237,11 +237,15 @@ std::optional<CueSheet> parse_cue_sheet(std::string_view text) {
 std::optional<CueSheet> read_cue_sheet(const std::filesystem::path& path) {
     std::error_code error;
     const std::unique_ptr<RandomAccessFile> file = RandomAccessFile::open(path, error);
-    if (!file || file->size() > kLargestCueSheet) {
+    return file ? read_cue_sheet(*file) : std::nullopt;
+}
+
+std::optional<CueSheet> read_cue_sheet(const RandomAccessFile& file) {
+    if (file.size() > kLargestCueSheet) {
         return std::nullopt;
     }
-    std::string text(static_cast<std::size_t>(file->size()), '\0');
-    if (!file->read_at(0, text.data(), text.size())) {
+    std::string text(static_cast<std::size_t>(file.size()), '\0');
+    if (!file.read_at(0, text.data(), text.size())) {
         return std::nullopt;
     }
     return parse_cue_sheet(text);

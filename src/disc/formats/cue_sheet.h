@@ -10,6 +10,8 @@
 
 namespace vorn {
 
+class RandomAccessFile;
+
 // The largest cue sheet read. Real ones hold a few lines per track, 99 tracks at most.
 inline constexpr std::uint64_t kLargestCueSheet = 64 * 1024;
 
@@ -43,9 +45,10 @@ struct CueSheet {
 // mode, or no track at all.
 std::optional<CueSheet> parse_cue_sheet(std::string_view text);
 
-// Reads and parses the cue sheet at path; empty when it cannot be read, is larger than
-// kLargestCueSheet or does not parse.
+// Reads and parses the cue sheet at path, or in an open file; empty when it cannot be read, is
+// larger than kLargestCueSheet or does not parse.
 std::optional<CueSheet> read_cue_sheet(const std::filesystem::path& path);
+std::optional<CueSheet> read_cue_sheet(const RandomAccessFile& file);
 
 // The path of a track file that a cue sheet in folder names: the name resolved inside folder,
 // '/' and '\' both separating folders. Empty for a name that could lead out of the folder: an

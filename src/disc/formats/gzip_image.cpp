@@ -2,7 +2,6 @@
 
 #include "disc/disc_sectors.h"
 #include "disc/formats/gzip_cursor.h"
-#include "platform/text.h"
 
 #include <algorithm>
 #include <array>
@@ -111,18 +110,18 @@ private:
 
 }  // namespace
 
-std::unique_ptr<SectorImage> open_gzip_image(const std::string& path, GzipRestartIndex& index) {
-    std::error_code error;
-    const std::filesystem::path native = path_from_utf8(path);
-    std::unique_ptr<RandomAccessFile> file = RandomAccessFile::open(native, error);
-    if (!file || !begins_with_gzip_member(*file)) {
+std::unique_ptr<SectorImage> open_gzip_image(ImageFile image_file, GzipRestartIndex& index) {
+    std::unique_ptr<RandomAccessFile>& file = image_file.file;
+    if (!begins_with_gzip_member(*file)) {
         return nullptr;
     }
-    const std::filesystem::file_time_type modified = std::filesystem::last_write_time(native, error);
-    if (error || index.path != path || index.size != file->size() || index.modified != modified) {
+    std::error_code error;
+    const std::filesystem::file_time_type modified = std::filesystem::last_write_time(image_file.path, error);
+    if (error || index.path.native() != image_file.path.native() || index.size != file->size() ||
+        index.modified != modified) {
         // Another file, or this one changed since: its points would restart inflating mid-stream
         // in data they were not taken from.
-        index = GzipRestartIndex{.path = path, .size = file->size(), .modified = modified, .points = {}};
+        index = GzipRestartIndex{.path = image_file.path, .size = file->size(), .modified = modified, .points = {}};
         if (error) {
             index.path.clear();  // no identity to match the next open against
         }

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <string>
 
 namespace vorn {
 
@@ -17,15 +16,15 @@ namespace vorn {
 // of the same file (the extraction after the disc check) starts where the earlier reads left
 // points instead of inflating the file from its start again.
 struct GzipRestartIndex {
-    std::string path;  // the file's identity when its points were left
+    std::filesystem::path path;  // the file's identity when its points were left
     std::uint64_t size = 0;
     std::filesystem::file_time_type modified{};
     GzipRestartPoints points;
 };
 
-// Null when the file cannot be opened or does not begin with a gzip member header. The image
-// keeps its restart points in index, which must outlive it: the points already there are used
-// when index describes this same file (path, size and modification time), and dropped otherwise.
-std::unique_ptr<SectorImage> open_gzip_image(const std::string& path, GzipRestartIndex& index);
+// Null when the file does not begin with a gzip member header. The image keeps its restart points
+// in index, which must outlive it: the points already there are used when index describes this
+// same file (path, size and modification time), and dropped otherwise.
+std::unique_ptr<SectorImage> open_gzip_image(ImageFile file, GzipRestartIndex& index);
 
 }  // namespace vorn

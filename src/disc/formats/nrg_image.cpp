@@ -2,11 +2,9 @@
 
 #include "chd/byte_order.h"
 #include "disc/formats/raw_track.h"
-#include "platform/text.h"
 
 #include <array>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 namespace vorn {
@@ -102,10 +100,8 @@ std::vector<TableTrack> read_track_table(const RandomAccessFile& file, std::uint
 
 }  // namespace
 
-std::unique_ptr<SectorImage> open_nrg_image(const std::string& path) {
-    std::error_code error;
-    std::unique_ptr<RandomAccessFile> file = RandomAccessFile::open(path_from_utf8(path), error);
-    if (!file || file->size() < 12) {
+std::unique_ptr<SectorImage> open_nrg_image(std::unique_ptr<RandomAccessFile> file) {
+    if (file->size() < 12) {
         return nullptr;
     }
     std::array<std::byte, 12> footer{};

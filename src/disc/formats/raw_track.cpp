@@ -87,4 +87,18 @@ std::unique_ptr<SectorImage> open_raw_track(std::unique_ptr<RandomAccessFile> fi
     return std::make_unique<RawTrack>(std::move(file), layout);
 }
 
+std::unique_ptr<SectorImage> open_plain_image(std::unique_ptr<RandomAccessFile> file) {
+    const TrackLayout layout{
+        .start = 0, .sectors = file->size() / kDiscSectorSize, .sector_size = kDiscSectorSize, .user_data_offset = 0};
+    return open_raw_track(std::move(file), layout);
+}
+
+std::unique_ptr<SectorImage> open_raw_image(std::unique_ptr<RandomAccessFile> file) {
+    const std::optional<TrackLayout> layout = probe_track_layout(*file, 0, file->size(), kDumpSectorSizes);
+    if (!layout) {
+        return nullptr;
+    }
+    return open_raw_track(std::move(file), *layout);
+}
+
 }  // namespace vorn

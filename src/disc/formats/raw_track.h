@@ -1,8 +1,8 @@
 #pragma once
 // A data track stored as CD sectors of any of the sizes dumping tools write, one after another
 // in a file: the 2048 user bytes alone, 2336-byte mode 2 sectors, raw 2352-byte sectors, or raw
-// sectors with 96 bytes of subchannel (2448). Raw images, cue sheets and Nero images all come
-// down to one of these.
+// sectors with 96 bytes of subchannel (2448). Plain sector files and raw dumps are one such
+// track filling their file; cue sheets and Nero images come down to one too.
 #include "disc/formats/sector_image.h"
 #include "platform/files.h"
 
@@ -31,5 +31,13 @@ std::optional<TrackLayout> probe_track_layout(const RandomAccessFile& file, std:
 
 // The track's user-data sectors as an image. A read past the track's last sector fails.
 std::unique_ptr<SectorImage> open_raw_track(std::unique_ptr<RandomAccessFile> file, const TrackLayout& layout);
+
+// A plain sector file: the user-data sectors alone, back to back from its first byte.
+std::unique_ptr<SectorImage> open_plain_image(std::unique_ptr<RandomAccessFile> file);
+
+// A file of raw or cooked CD sectors and nothing else (a raw dump, or a file named as a plain
+// one that is not of 2048-byte sectors), whose layout is found by looking for the volume
+// descriptor. Null when no sector layout puts one in sector 16.
+std::unique_ptr<SectorImage> open_raw_image(std::unique_ptr<RandomAccessFile> file);
 
 }  // namespace vorn

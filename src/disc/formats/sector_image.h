@@ -1,9 +1,15 @@
 #pragma once
 // An open disc image of one kind that yields 2048-byte user-data sectors: a plain ISO, or any
 // other kind but those of compressed blocks (CHD, CSO, ZSO), whose decoding has read-ahead
-// threads of its own (see read_ahead/read_ahead_image.h).
+// threads of its own (see read_ahead/read_ahead_image.h). And the file an image is opened from.
+#include "platform/files.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <system_error>
 
 namespace vorn {
 
@@ -22,5 +28,23 @@ public:
     // compressed file can expand only so far): no extent that ends beyond can be read.
     [[nodiscard]] virtual std::uint64_t size_limit() const { return UINT64_MAX; }
 };
+
+// A disc image's file as its opener is handed it: opened once, by whoever opens the image.
+struct ImageFile {
+    std::unique_ptr<RandomAccessFile> file;  // never null
+    // Where it was opened, for a kind that opens it again (a handle for each read-ahead worker)
+    // or the files beside it (a cue sheet's track files).
+    std::filesystem::path path;
+};
+
+// Empty when no regular file can be opened at path.
+inline std::optional<ImageFile> open_image_file(const std::filesystem::path& path) {
+    std::error_code error;
+    std::unique_ptr<RandomAccessFile> file = RandomAccessFile::open(path, error);
+    if (!file) {
+        return std::nullopt;
+    }
+    return ImageFile{.file = std::move(file), .path = path};
+}
 
 }  // namespace vorn

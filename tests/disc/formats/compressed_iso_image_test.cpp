@@ -45,7 +45,8 @@ TEST(CompressedIsoImage, GivesEverySectorOfTheIso) {
                 SCOPED_TRACE(std::string(c.image) + (workers ? " with workers" : " alone") + ", reads " +
                              std::to_string(static_cast<int>(reads)));
                 ReadAheadImage image(spinning_pays());
-                ASSERT_TRUE(image.open(open_compressed_iso_blocks(disc_fixture(c.image), kind_of(c.image))));
+                ASSERT_TRUE(
+                    image.open(open_compressed_iso_blocks(test::image_file(disc_fixture(c.image)), kind_of(c.image))));
                 if (workers) {
                     image.start_read_ahead();
                     ASSERT_EQ(image.read_ahead_snapshot().running_workers, 2);
@@ -117,7 +118,8 @@ TEST(CompressedIsoImage, TakesZerosAfterAnLz4BlockAsPaddingToTheIndexUnit) {
         const std::filesystem::path path = temp.path() / "padded.zso";
         test::write_bytes(path, header + index + data);
         ReadAheadImage image(false);
-        ASSERT_TRUE(image.open(open_compressed_iso_blocks(path_to_utf8(path), CompressedIsoKind::zso)));
+        ASSERT_TRUE(
+            image.open(open_compressed_iso_blocks(test::image_file(path_to_utf8(path)), CompressedIsoKind::zso)));
         std::string out(iso.size(), '\0');
         ReadAheadCounters counters;
         const bool read = image.read_sectors(0, blocks, reinterpret_cast<std::byte*>(out.data()), counters);
@@ -160,7 +162,8 @@ TEST(CompressedIsoImage, RefusesHeadersItDoesNotTake) {
         SCOPED_TRACE(c.what);
         const std::filesystem::path path = temp.path() / (std::string("image") + c.extension);
         test::write_bytes(path, c.bytes);
-        EXPECT_EQ(open_compressed_iso_blocks(path_to_utf8(path), kind_of(path_to_utf8(path))), nullptr);
+        EXPECT_EQ(open_compressed_iso_blocks(test::image_file(path_to_utf8(path)), kind_of(path_to_utf8(path))),
+                  nullptr);
     }
 }
 

@@ -35,10 +35,10 @@ TEST_P(ChdConcurrency, ReadsRightThroughJumpsAndAnEarlyClose) {
         ASSERT_EQ(out, iso.substr(std::size_t{first} * kDiscSectorSize, out.size())) << "sectors from " << first;
     };
     const auto blocks_of = [](const std::string& name) {
-        const std::string path = disc_fixture(name);
-        return name.ends_with(".chd")   ? open_chd_blocks(path)
-               : name.ends_with(".zso") ? open_compressed_iso_blocks(path, CompressedIsoKind::zso)
-                                        : open_compressed_iso_blocks(path, CompressedIsoKind::cso);
+        ImageFile file = test::image_file(disc_fixture(name));
+        return name.ends_with(".chd")   ? open_chd_blocks(std::move(file))
+               : name.ends_with(".zso") ? open_compressed_iso_blocks(std::move(file), CompressedIsoKind::zso)
+                                        : open_compressed_iso_blocks(std::move(file), CompressedIsoKind::cso);
     };
     for (const char* name : {"large-dvd.chd", "large-cd-mode2-raw.chd", "large-v2.cso", "large.cso", "large.zso"}) {
         SCOPED_TRACE(name);

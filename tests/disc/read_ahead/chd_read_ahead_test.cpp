@@ -24,7 +24,7 @@ bool read_one(ReadAheadImage& image, std::uint32_t sector, ReadAheadCounters& co
 
 TEST(ChdReadAhead, WithoutWorkersTheCacheStillServesRepeatedReads) {
     ReadAheadImage image(spinning_pays());
-    ASSERT_TRUE(image.open(open_chd_blocks(disc_fixture("large-dvd.chd"))));
+    ASSERT_TRUE(image.open(open_chd_blocks(test::image_file(disc_fixture("large-dvd.chd")))));
     EXPECT_EQ(image.read_ahead_snapshot().running_workers, 0);
     ReadAheadCounters counters;
     ASSERT_TRUE(read_one(image, 5, counters));  // hunk 2, second frame
@@ -40,7 +40,7 @@ TEST(ChdReadAhead, WithoutWorkersTheCacheStillServesRepeatedReads) {
 TEST(ChdReadAhead, AReadAcrossCachedAndUncachedHunksGivesTheImagesSectors) {
     constexpr std::uint32_t kBase = 2000;  // hunk 1000, inside the files: no two sectors alike
     ReadAheadImage image(spinning_pays());
-    ASSERT_TRUE(image.open(open_chd_blocks(disc_fixture("large-dvd.chd"))));
+    ASSERT_TRUE(image.open(open_chd_blocks(test::image_file(disc_fixture("large-dvd.chd")))));
     ReadAheadCounters counters;
     std::vector<std::byte> out(11 * 2048);
     ASSERT_TRUE(image.read_sectors(kBase + 4, 4, out.data(), counters));   // hunks 2 and 3
@@ -65,7 +65,7 @@ TEST(ChdReadAhead, AJumpOutOfTheQueuedRangeReanchorsTheQueue) {
     const auto sectors = static_cast<std::uint32_t>(std::filesystem::file_size(disc_fixture("large.iso")) / 2048);
     const std::uint32_t hunks = (sectors + kDvdHunkSectors - 1) / kDvdHunkSectors;
     ReadAheadImage image(spinning_pays());
-    ASSERT_TRUE(image.open(open_chd_blocks(disc_fixture("large-dvd.chd"))));
+    ASSERT_TRUE(image.open(open_chd_blocks(test::image_file(disc_fixture("large-dvd.chd")))));
     image.start_read_ahead();
     ASSERT_EQ(image.read_ahead_snapshot().running_workers, 2);
     ReadAheadCounters counters;
@@ -98,7 +98,7 @@ TEST(ChdReadAhead, AJumpOutOfTheQueuedRangeReanchorsTheQueue) {
 TEST(ChdReadAhead, CloseWhileWorkersDecodeLeavesNothingBehind) {
     ReadAheadImage image(spinning_pays());
     ReadAheadCounters counters;
-    ASSERT_TRUE(image.open(open_chd_blocks(disc_fixture("large-cd-mode1-raw.chd"))));
+    ASSERT_TRUE(image.open(open_chd_blocks(test::image_file(disc_fixture("large-cd-mode1-raw.chd")))));
     image.start_read_ahead();
     ASSERT_TRUE(read_one(image, 0, counters));  // queues a window's worth for both workers
     image.close();
@@ -109,7 +109,7 @@ TEST(ChdReadAhead, CloseWhileWorkersDecodeLeavesNothingBehind) {
     EXPECT_EQ(closed.last_queued_hunk, 0u);
     EXPECT_FALSE(read_one(image, 0, counters));
 
-    ASSERT_TRUE(image.open(open_chd_blocks(disc_fixture("large-dvd.chd"))));
+    ASSERT_TRUE(image.open(open_chd_blocks(test::image_file(disc_fixture("large-dvd.chd")))));
     image.start_read_ahead();
     const ReadAheadSnapshot reopened = image.read_ahead_snapshot();
     EXPECT_TRUE(reopened.queue.empty());
