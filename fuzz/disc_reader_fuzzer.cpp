@@ -9,7 +9,6 @@
 #include "fuzz_input_file.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -38,12 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!file.write(data + 1, size - 1)) {
         return 0;
     }
-    if ((data[0] & 2) != 0) {
-        setenv("VORN_CHD_NOPREFETCH", "", 1);
-    } else {
-        unsetenv("VORN_CHD_NOPREFETCH");
-    }
-    static vorn::DiscReader reader(vorn::DiscReaderSettings{});
+    static vorn::DiscReader with_workers(vorn::DiscReaderSettings{.read_ahead = true});
+    static vorn::DiscReader without_workers(vorn::DiscReaderSettings{.read_ahead = false});
+    vorn::DiscReader& reader = (data[0] & 2) != 0 ? without_workers : with_workers;
     vorn::disc_is_supported(reader, file.path());
     vorn::disc_wrong_disc_message(vorn::disc_verdict(reader, file.path()));
     const std::string boot_file = vorn::disc_boot_file_name(reader);

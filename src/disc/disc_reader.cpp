@@ -1,6 +1,6 @@
 #include "disc/disc_reader.h"
 
-#include "core/output.h"
+#include "disc/formats/block_image.h"
 #include "disc/formats/chd_image.h"
 #include "disc/formats/compressed_iso_image.h"
 #include "disc/formats/cue_image.h"
@@ -17,8 +17,6 @@
 
 namespace vorn {
 namespace {
-
-constexpr std::uint64_t kStatisticsInterval = 200;
 
 enum class ImageKind { plain, raw, cue, nrg, chd, cso, zso, gzip };
 
@@ -63,20 +61,13 @@ std::optional<DiscExtent> read_root_directory(DiscReader& reader) {
 }  // namespace
 
 DiscReaderSettings disc_reader_settings_of_this_process() {
-    return {.statistics_wanted = env_present("VORN_CHDSTAT"), .spin_waits = spinning_pays()};
+    return {.statistics_wanted = env_present("VORN_CHDSTAT"),
+            .spin_waits = spinning_pays(),
+            .read_ahead = !env_present("VORN_CHD_NOPREFETCH")};
 }
 
-DiscReader::DiscReader(DiscReaderSettings settings) : settings_(settings), blocks_(settings.spin_waits) {}
-
-void DiscReader::count_read_ahead_call() {
-    if (!settings_.statistics_wanted) {
-        return;
-    }
-    if (++read_calls_ % kStatisticsInterval == 0) {
-        log_line("[chd] read-ahead hits %llu, on-demand decompressions %llu\n",
-                 static_cast<unsigned long long>(counters_.cache_hits),
-                 static_cast<unsigned long long>(counters_.on_demand_decodes));
-    }
+DiscReader::DiscReader(DiscReaderSettings settings) : settings_(settings) {
+    read_ahead_statistics_.logged = settings.statistics_wanted;
 }
 
 bool disc_open(DiscReader& reader, const std::string& path) {
@@ -104,19 +95,15 @@ bool DiscReader::open_image(const std::string& path) {
     }
     switch (kind) {
         case ImageKind::chd:
-            if (!blocks_.open(open_chd_blocks(std::move(*file)))) {
-                return false;
-            }
+            image_ = open_block_image(open_chd_blocks(std::move(*file)), read_ahead_statistics_, settings_.spin_waits);
             break;
         case ImageKind::cso:
-            if (!blocks_.open(open_compressed_iso_blocks(std::move(*file), CompressedIsoKind::cso))) {
-                return false;
-            }
+            image_ = open_block_image(open_compressed_iso_blocks(std::move(*file), CompressedIsoKind::cso),
+                                      read_ahead_statistics_, settings_.spin_waits);
             break;
         case ImageKind::zso:
-            if (!blocks_.open(open_compressed_iso_blocks(std::move(*file), CompressedIsoKind::zso))) {
-                return false;
-            }
+            image_ = open_block_image(open_compressed_iso_blocks(std::move(*file), CompressedIsoKind::zso),
+                                      read_ahead_statistics_, settings_.spin_waits);
             break;
         case ImageKind::cue: {
             CueImageOpening opening = open_cue_image(std::move(*file));
@@ -137,7 +124,7 @@ bool DiscReader::open_image(const std::string& path) {
             image_ = open_plain_image(std::move(file->file));
             break;
     }
-    if (!image_ && !blocks_.is_open()) {
+    if (!image_) {
         return false;
     }
     std::optional<DiscExtent> root = read_root_directory(*this);
@@ -153,9 +140,8 @@ bool DiscReader::open_image(const std::string& path) {
         return false;
     }
     root_directory_ = *root;
-    // Only now, with an ISO 9660 volume found, are the workers worth their handles and threads.
-    if (blocks_.is_open() && !env_present("VORN_CHD_NOPREFETCH")) {
-        blocks_.start_read_ahead();
+    if (settings_.read_ahead) {
+        image_->start_read_ahead();
     }
     return true;
 }
@@ -166,27 +152,21 @@ bool disc_read_sectors(DiscReader& reader, std::uint32_t first_sector, std::uint
     if (out.size() < bytes) {
         return false;
     }
+    if (!reader.image_) {
+        return false;
+    }
     try {
-        if (reader.image_) {
-            return reader.image_->read_sectors(first_sector, count, out.data());
-        }
-        if (!reader.blocks_.is_open() ||
-            !reader.blocks_.read_sectors(first_sector, count, out.data(), reader.counters_)) {
-            return false;
-        }
+        return reader.image_->read_sectors(first_sector, count, out.data());
     } catch (const std::bad_alloc&) {
         // The image cannot take the memory it needs (its cache another block): it is closed, as
         // a damaged one would be useless from here on.
         disc_close(reader);
         return false;
     }
-    reader.count_read_ahead_call();
-    return true;
 }
 
 void disc_close(DiscReader& reader) {
     std::lock_guard lock(reader.api_lock_);
-    reader.blocks_.close();
     reader.image_.reset();
 }
 

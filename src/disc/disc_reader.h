@@ -6,9 +6,9 @@
 // one image is open
 // in it at a time. The operations may be called from any thread; they never overlap.
 #include "disc/disc_sectors.h"
+#include "disc/formats/block_image.h"
 #include "disc/formats/gzip_image.h"
 #include "disc/formats/sector_image.h"
-#include "disc/read_ahead/read_ahead_image.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +26,9 @@ struct DiscReaderSettings {
     bool statistics_wanted = false;
     // The CHD reading threads spin briefly before they sleep (see spinning_pays).
     bool spin_waits = false;
+    // An image of compressed blocks gets its read-ahead workers once it proved to hold a volume
+    // (VORN_CHD_NOPREFETCH absent); without them the reading thread decodes every block itself.
+    bool read_ahead = true;
 };
 
 // The settings for this process: its environment and the processors it may use.
@@ -48,21 +51,20 @@ private:
 
     // disc_open under the API lock, which may throw std::bad_alloc.
     bool open_image(const std::string& path);
-    void count_read_ahead_call();
 
     const DiscReaderSettings settings_;
     // Held for the whole of every operation; recursive because disc_open reads and closes.
     std::recursive_mutex api_lock_;
-    // The restart points of the last gzip image opened, kept after it closes for the next open of
-    // the same file; declared before image_, which refers to it, so that it outlives the image.
+    // What the images refer to while they are open, kept after they close; declared before image_
+    // so that they outlive it. The restart points of the last gzip image opened serve the next
+    // open of the same file; the read-ahead statistics count over the reader's whole life.
     GzipRestartIndex gzip_index_;
-    std::unique_ptr<SectorImage> image_;  // while an image without blocks to read ahead is open
-    ReadAheadImage blocks_;               // its destructor joins the read-ahead threads: none outlives the reader
+    ReadAheadStatistics read_ahead_statistics_;
+    // The open image, or null. When it has read-ahead threads, its destructor joins them: none
+    // outlives the reader.
+    std::unique_ptr<SectorImage> image_;
     DiscExtent root_directory_;
     std::string unreadable_part_;  // see disc_unreadable_part
-    // For the reader's whole life, not reset by disc_close.
-    ReadAheadCounters counters_;
-    std::uint64_t read_calls_ = 0;
 };
 
 // Closes any open image and opens the one at path (UTF-8), of the kind its extension names in

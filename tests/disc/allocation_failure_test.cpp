@@ -1,7 +1,7 @@
 // Disc images met when memory runs out: the reader must answer "not this image" and stay usable,
 // never let std::bad_alloc end the process. This program replaces the global operator new so
 // that a test can refuse allocations above a size, on the test's own thread or on the others
-// (the read-ahead workers) alone.
+// (the read-ahead workers) alone, and can tell whether the others allocated at all.
 #include "disc/disc_files.h"
 #include "disc/disc_fixture.h"
 #include "disc/disc_identification.h"
@@ -20,10 +20,14 @@ constexpr std::size_t kNoLimit = SIZE_MAX;
 std::atomic<std::size_t> largest_for_this_thread{kNoLimit};
 std::atomic<std::size_t> largest_for_other_threads{kNoLimit};
 thread_local bool is_test_thread = false;
+std::atomic<std::size_t> allocations_on_other_threads{0};
 
 }  // namespace
 
 void* operator new(std::size_t size) {
+    if (!is_test_thread) {
+        ++allocations_on_other_threads;
+    }
     const std::size_t largest = is_test_thread ? largest_for_this_thread.load() : largest_for_other_threads.load();
     void* memory = size <= largest ? std::malloc(size == 0 ? 1 : size) : nullptr;
     if (memory == nullptr) {
@@ -89,6 +93,26 @@ TEST_F(AllocationFailure, WorkersWithoutMemoryLeaveTheReadingToTheReadingThread)
         EXPECT_TRUE(disc_read_file(reader, "LARGE.DAT", file));
         EXPECT_EQ(file.size(), 6000u * kDiscSectorSize);
         EXPECT_EQ(file.substr(5999 * kDiscSectorSize), test::pattern_sector("LARGE", 5999));
+    }
+}
+
+// The reader starts the read-ahead workers of an image of blocks when its settings want them, and
+// never for another kind: a worker that ran has allocated its hunk buffer, and closing the image
+// joins the workers, so that by then every one that started has.
+TEST(ReadAheadWorkers, StartForAnImageOfBlocksWhenTheSettingsWantThem) {
+    is_test_thread = true;
+    for (const bool read_ahead : {true, false}) {
+        DiscReaderSettings settings = disc_reader_settings_of_this_process();
+        settings.read_ahead = read_ahead;
+        DiscReader reader(settings);
+        for (const std::string image : {"large-dvd.chd", "large.zso", "large.iso", "large-mode2.cue"}) {
+            SCOPED_TRACE(image + (read_ahead ? " with read-ahead" : " without"));
+            const std::size_t before = allocations_on_other_threads.load();
+            ASSERT_TRUE(disc_open(reader, disc_fixture(image)));
+            disc_close(reader);
+            const bool of_blocks = image.ends_with(".chd") || image.ends_with(".zso");
+            EXPECT_EQ(allocations_on_other_threads.load() > before, read_ahead && of_blocks);
+        }
     }
 }
 

@@ -19,20 +19,19 @@ namespace {
 using test::disc_fixture;
 using test::file_bytes;
 
+std::string read_sectors_of(DiscReader& reader, std::uint32_t first, std::uint32_t count) {
+    std::string bytes(std::size_t{count} * kDiscSectorSize, '\0');
+    if (!disc_read_sectors(reader, first, count, std::as_writable_bytes(std::span(bytes)))) {
+        return "read failed";
+    }
+    return bytes;
+}
+
 class DiscReaderTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        disc_close(reader);
-        env_remove("VORN_CHD_NOPREFETCH");
-    }
+    void TearDown() override { disc_close(reader); }
 
-    std::string read_sectors(std::uint32_t first, std::uint32_t count) {
-        std::string bytes(std::size_t{count} * kDiscSectorSize, '\0');
-        if (!disc_read_sectors(reader, first, count, std::as_writable_bytes(std::span(bytes)))) {
-            return "read failed";
-        }
-        return bytes;
-    }
+    std::string read_sectors(std::uint32_t first, std::uint32_t count) { return read_sectors_of(reader, first, count); }
 
     DiscReader reader{disc_reader_settings_of_this_process()};
 };
@@ -78,30 +77,50 @@ TEST_F(DiscReaderTest, EveryImageOfADiscGivesTheSameSectors) {
                                   "large-subchannel.img",
                                   "large-dao.nrg"};
     for (const bool workers : {true, false}) {
-        if (!workers) {
-            env_set("VORN_CHD_NOPREFETCH", "");
-        }
+        DiscReaderSettings settings = disc_reader_settings_of_this_process();
+        settings.read_ahead = workers;
+        DiscReader reader_of_round(settings);
+        const auto read_round = [&reader_of_round](std::uint32_t first, std::uint32_t count) {
+            return read_sectors_of(reader_of_round, first, count);
+        };
         for (const std::string& image : images) {
             SCOPED_TRACE(image + (workers ? " with workers" : " without workers"));
-            ASSERT_TRUE(disc_open(reader, disc_fixture(image)));
+            ASSERT_TRUE(disc_open(reader_of_round, disc_fixture(image)));
             constexpr std::uint32_t kChunk = 61;  // not a multiple of any hunk's sectors
             for (std::uint32_t first = 0; first < iso_sectors; first += kChunk) {
                 const std::uint32_t count = std::min(kChunk, iso_sectors - first);
-                ASSERT_TRUE(read_sectors(first, count) ==
+                ASSERT_TRUE(read_round(first, count) ==
                             iso.substr(std::size_t{first} * kDiscSectorSize, std::size_t{count} * kDiscSectorSize))
                     << "sectors from " << first;
             }
             const std::uint32_t sectors = image_sectors(image, iso_sectors);
             ASSERT_GE(sectors, iso_sectors);
             ASSERT_LT(sectors, iso_sectors + 4);
-            EXPECT_TRUE(read_sectors(iso_sectors, sectors - iso_sectors) ==
+            EXPECT_TRUE(read_round(iso_sectors, sectors - iso_sectors) ==
                         std::string(std::size_t{sectors - iso_sectors} * kDiscSectorSize, '\0'));
-            EXPECT_EQ(read_sectors(sectors - 1, 1).size(), kDiscSectorSize) << "the last sector";
-            EXPECT_EQ(read_sectors(sectors, 1), "read failed") << "one beyond the last";
-            EXPECT_EQ(read_sectors(sectors - 1, 2), "read failed");
-            disc_close(reader);
+            EXPECT_EQ(read_round(sectors - 1, 1).size(), kDiscSectorSize) << "the last sector";
+            EXPECT_EQ(read_round(sectors, 1), "read failed") << "one beyond the last";
+            EXPECT_EQ(read_round(sectors - 1, 2), "read failed");
+            disc_close(reader_of_round);
         }
     }
+}
+
+// The process's settings follow its environment as it is when they are made; the reader reads
+// none of it itself.
+TEST(DiscReaderSettings, FollowTheEnvironmentOfTheProcess) {
+    env_remove("VORN_CHD_NOPREFETCH");
+    env_remove("VORN_CHDSTAT");
+    DiscReaderSettings settings = disc_reader_settings_of_this_process();
+    EXPECT_TRUE(settings.read_ahead);
+    EXPECT_FALSE(settings.statistics_wanted);
+    env_set("VORN_CHD_NOPREFETCH", "");
+    env_set("VORN_CHDSTAT", "");
+    settings = disc_reader_settings_of_this_process();
+    env_remove("VORN_CHD_NOPREFETCH");
+    env_remove("VORN_CHDSTAT");
+    EXPECT_FALSE(settings.read_ahead);
+    EXPECT_TRUE(settings.statistics_wanted);
 }
 
 // A gzip'd image gives its ISO's sectors whatever the order of the reads: on in runs, back

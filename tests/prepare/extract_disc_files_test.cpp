@@ -4,7 +4,6 @@
 #include "disc/disc_fixture.h"
 #include "disc/disc_identification.h"
 #include "disc/disc_reader.h"
-#include "platform/environment.h"
 #include "platform/text.h"
 #include "support/temp_folder.h"
 
@@ -371,19 +370,17 @@ TEST_F(ExtractDiscFiles, FailsOnACompressedIsoThatCannotBeDecoded) {
             const std::filesystem::path path = scratch / ("damaged" + extension);
             test::write_bytes(path, c.bytes);
             for (const bool workers : {false, true}) {
-                if (workers) {
-                    env_remove("VORN_CHD_NOPREFETCH");
-                } else {
-                    env_set("VORN_CHD_NOPREFETCH", "");
-                }
-                ASSERT_TRUE(disc_open(reader, path_to_utf8(path))) << "the damage lies past the volume descriptor";
+                DiscReaderSettings settings = disc_reader_settings_of_this_process();
+                settings.read_ahead = workers;
+                DiscReader reader_of_round(settings);
+                ASSERT_TRUE(disc_open(reader_of_round, path_to_utf8(path)))
+                    << "the damage lies past the volume descriptor";
                 std::string message;
-                EXPECT_FALSE(extract_disc_files(reader, scratch / "extract", message));
+                EXPECT_FALSE(extract_disc_files(reader_of_round, scratch / "extract", message));
                 EXPECT_EQ(message, damaged("SYSTEM.CNF"));
             }
         }
     }
-    env_remove("VORN_CHD_NOPREFETCH");
 }
 
 }  // namespace

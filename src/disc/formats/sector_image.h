@@ -1,7 +1,6 @@
 #pragma once
-// An open disc image of one kind that yields 2048-byte user-data sectors: a plain ISO, or any
-// other kind but those of compressed blocks (CHD, CSO, ZSO), whose decoding has read-ahead
-// threads of its own (see read_ahead/read_ahead_image.h). And the file an image is opened from.
+// An open disc image of any kind, as what it gives: 2048-byte user-data sectors. And the file an
+// image is opened from.
 #include "platform/files.h"
 
 #include <cstddef>
@@ -27,6 +26,11 @@ public:
     // The most bytes the image can give, when its file bounds that below what any disc holds (a
     // compressed file can expand only so far): no extent that ends beyond can be read.
     [[nodiscard]] virtual std::uint64_t size_limit() const { return UINT64_MAX; }
+
+    // Starts the threads that decode ahead of a sequential reader, for a kind that has them (an
+    // image of compressed blocks); nothing for the others. Called at most once, after the image
+    // proved to hold a volume: only then are the threads worth their handles.
+    virtual void start_read_ahead() {}
 };
 
 // A disc image's file as its opener is handed it: opened once, by whoever opens the image.
