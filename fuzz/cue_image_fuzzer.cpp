@@ -75,12 +75,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!sheet_file) {
         return 0;
     }
-    const vorn::CueImageOpening opening = vorn::open_cue_image(std::move(*sheet_file));
+    const vorn::ImageOpening opening = vorn::open_cue_image(std::move(*sheet_file));
     if (opening.image) {
         vorn::fuzz::read_sector_image(*opening.image);
-    } else if (!opening.unreadable_track_file.empty() &&
+    } else if (!opening.unreadable_part.empty() &&
                (!parsed || std::none_of(parsed->files.begin(), parsed->files.end(), [&](const vorn::CueFile& file) {
-                   return file.name == opening.unreadable_track_file;
+                   return file.name == opening.unreadable_part;
                }))) {
         std::abort();  // an unreadable file that the sheet does not name
     }

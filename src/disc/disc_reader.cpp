@@ -1,12 +1,6 @@
 #include "disc/disc_reader.h"
 
-#include "disc/formats/block_image.h"
-#include "disc/formats/chd_image.h"
-#include "disc/formats/compressed_iso_image.h"
-#include "disc/formats/cue_image.h"
-#include "disc/formats/gzip_image.h"
-#include "disc/formats/nrg_image.h"
-#include "disc/formats/raw_track.h"
+#include "disc/image_kinds.h"
 #include "disc/iso9660_records.h"
 #include "disc/read_ahead/spin_wait.h"
 #include "platform/environment.h"
@@ -18,38 +12,14 @@
 namespace vorn {
 namespace {
 
-enum class ImageKind { plain, raw, cue, nrg, chd, cso, zso, gzip };
-
-// The image kind follows the extension alone: the text from the path's last '.', in any letter
-// case (so ".iso.gz" is gzip). A name without '.', or with any other extension, is a plain sector
-// file.
-ImageKind image_kind(const std::string& path) {
+// The kind of the file at path follows its extension alone: the text from the path's last '.', in
+// any letter case (so a gzip'd ISO named with both extensions is gzip). A name without '.', or
+// with an extension of no kind, is a plain sector file.
+const ImageKindRow& kind_named_by(const std::string& path) {
     const std::size_t dot = path.rfind('.');
-    if (dot == std::string::npos) {
-        return ImageKind::plain;
-    }
-    struct KindOfExtension {
-        std::string_view extension;
-        ImageKind kind;
-    };
-    constexpr std::array<KindOfExtension, 9> kKinds{{
-        {".chd", ImageKind::chd},
-        {".cso", ImageKind::cso},
-        {".zso", ImageKind::zso},
-        {".gz", ImageKind::gzip},
-        {".cue", ImageKind::cue},
-        {".nrg", ImageKind::nrg},
-        {".bin", ImageKind::raw},
-        {".img", ImageKind::raw},
-        {".mdf", ImageKind::raw},
-    }};
-    const std::string_view extension = std::string_view(path).substr(dot);
-    for (const KindOfExtension& known : kKinds) {
-        if (equal_ascii_folded(extension, known.extension)) {
-            return known.kind;
-        }
-    }
-    return ImageKind::plain;
+    const ImageKindRow* named =
+        dot == std::string::npos ? nullptr : image_kind_of_extension(std::string_view(path).substr(dot));
+    return named != nullptr ? *named : image_kind_row(ImageKind::plain);
 }
 
 std::optional<DiscExtent> read_root_directory(DiscReader& reader) {
@@ -84,56 +54,22 @@ bool disc_open(DiscReader& reader, const std::string& path) {
 bool DiscReader::open_image(const std::string& path) {
     disc_close(*this);
     unreadable_part_.clear();
-    const ImageKind kind = image_kind(path);
-    if (kind != ImageKind::gzip) {
+    const std::filesystem::path native = path_from_utf8(path);
+    if (gzip_index_.path.native() != native.native()) {
         gzip_index_ = {};  // one file's points at most, and only while that file is in use
     }
-    const std::filesystem::path native = path_from_utf8(path);
     std::optional<ImageFile> file = open_image_file(native);
     if (!file) {
         return false;
     }
-    switch (kind) {
-        case ImageKind::chd:
-            image_ = open_block_image(open_chd_blocks(std::move(*file)), read_ahead_statistics_, settings_.spin_waits);
-            break;
-        case ImageKind::cso:
-            image_ = open_block_image(open_compressed_iso_blocks(std::move(*file), CompressedIsoKind::cso),
-                                      read_ahead_statistics_, settings_.spin_waits);
-            break;
-        case ImageKind::zso:
-            image_ = open_block_image(open_compressed_iso_blocks(std::move(*file), CompressedIsoKind::zso),
-                                      read_ahead_statistics_, settings_.spin_waits);
-            break;
-        case ImageKind::cue: {
-            CueImageOpening opening = open_cue_image(std::move(*file));
-            image_ = std::move(opening.image);
-            unreadable_part_ = std::move(opening.unreadable_track_file);
-            break;
-        }
-        case ImageKind::gzip:
-            image_ = open_gzip_image(std::move(*file), gzip_index_);
-            break;
-        case ImageKind::nrg:
-            image_ = open_nrg_image(std::move(file->file));
-            break;
-        case ImageKind::raw:
-            image_ = open_raw_image(std::move(file->file));
-            break;
-        case ImageKind::plain:
-            image_ = open_plain_image(std::move(file->file));
-            break;
-    }
-    if (!image_) {
-        return false;
-    }
-    std::optional<DiscExtent> root = read_root_directory(*this);
-    if (!root && kind == ImageKind::plain) {
-        // An .iso (or any other name) that is not of 2048-byte sectors may be a raw dump. The
-        // plain read comes first, so that an ordinary ISO costs nothing more.
+    const ImageKindRow& kind = kind_named_by(path);
+    std::optional<DiscExtent> root = open_as(kind, std::move(*file));
+    if (!root && kind.otherwise) {
+        // A file may be another kind than its name says: a plain sector file by its name, a raw
+        // dump. The named kind comes first, so that an ordinary ISO costs nothing more; its image
+        // took the file, which is opened anew.
         file = open_image_file(native);
-        image_ = file ? open_raw_image(std::move(file->file)) : nullptr;
-        root = image_ ? read_root_directory(*this) : std::nullopt;
+        root = file ? open_as(image_kind_row(*kind.otherwise), std::move(*file)) : std::nullopt;
     }
     if (!root) {
         disc_close(*this);
@@ -144,6 +80,15 @@ bool DiscReader::open_image(const std::string& path) {
         image_->start_read_ahead();
     }
     return true;
+}
+
+std::optional<DiscExtent> DiscReader::open_as(const ImageKindRow& kind, ImageFile file) {
+    ImageOpenContext context{
+        .gzip_index = gzip_index_, .read_ahead_statistics = read_ahead_statistics_, .spin_waits = settings_.spin_waits};
+    ImageOpening opening = kind.open(std::move(file), context);
+    image_ = std::move(opening.image);
+    unreadable_part_ = std::move(opening.unreadable_part);
+    return image_ ? read_root_directory(*this) : std::nullopt;
 }
 
 bool disc_read_sectors(DiscReader& reader, std::uint32_t first_sector, std::uint32_t count, std::span<std::byte> out) {

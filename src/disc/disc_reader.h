@@ -1,19 +1,21 @@
 #pragma once
-// The disc image reader: 2048-byte user-data sectors of a plain .iso image, a gzip'd one, a raw
-// CD dump (with or without a cue sheet or Nero's track table), or an image of compressed blocks
-// (CHD, CSO, ZSO), whose blocks two read-ahead threads decode ahead of a sequential reader. The
-// launcher makes one reader for its run and hands it to everything that reads the disc. At most
-// one image is open
-// in it at a time. The operations may be called from any thread; they never overlap.
+// The disc image reader: the 2048-byte user-data sectors of an image of any of the kinds in
+// image_kinds.h (plain sector files, gzip'd ones, raw CD dumps with or without a cue sheet or
+// Nero's track table, images of compressed blocks whose blocks two read-ahead threads decode
+// ahead of a sequential reader). The launcher makes one reader for its run and hands it to
+// everything that reads the disc. At most one image is open in it at a time. The operations may
+// be called from any thread; they never overlap.
 #include "disc/disc_sectors.h"
 #include "disc/formats/block_image.h"
 #include "disc/formats/gzip_image.h"
 #include "disc/formats/sector_image.h"
+#include "disc/image_kinds.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -51,6 +53,8 @@ private:
 
     // disc_open under the API lock, which may throw std::bad_alloc.
     bool open_image(const std::string& path);
+    // Opens file as an image of kind; its root directory when it holds an ISO 9660 volume.
+    std::optional<DiscExtent> open_as(const ImageKindRow& kind, ImageFile file);
 
     const DiscReaderSettings settings_;
     // Held for the whole of every operation; recursive because disc_open reads and closes.
@@ -67,13 +71,11 @@ private:
     std::string unreadable_part_;  // see disc_unreadable_part
 };
 
-// Closes any open image and opens the one at path (UTF-8), of the kind its extension names in
-// any letter case: ".chd", ".cso" and ".zso" an image of compressed blocks, ".gz" a gzip'd
-// sector file, ".cue" a cue sheet's first data track, ".nrg" a Nero image, ".bin", ".img" and
-// ".mdf" a file of raw or cooked CD sectors; anything else a plain sector file, or a raw one when
-// it is not of 2048-byte sectors. True when it is open and carries an ISO 9660 volume; on false
-// no image is open. An allocation failure while opening counts as an image that does not open;
-// one while reading closes the image and fails the read.
+// Closes any open image and opens the one at path (UTF-8), of the kind its extension names in any
+// letter case (image_kinds.h); a file whose extension names no kind is a plain sector file, and a
+// plain one that is not of 2048-byte sectors is read as a raw dump. True when it is open and
+// carries an ISO 9660 volume; on false no image is open. An allocation failure while opening
+// counts as an image that does not open; one while reading closes the image and fails the read.
 bool disc_open(DiscReader& reader, const std::string& path);
 
 // Fills out with count consecutive user-data sectors from first_sector. True when all were

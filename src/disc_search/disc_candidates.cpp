@@ -2,11 +2,13 @@
 
 #include "disc/disc_sectors.h"
 #include "disc/formats/cue_sheet.h"
+#include "disc/image_kinds.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/text.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -29,47 +31,33 @@ constexpr int kDeepestEnteredFolder = 1;
 constexpr std::uintmax_t kSmallestIso = 500'000'000;
 constexpr std::uintmax_t kSmallestCompressedImage = 200'000'000;
 
-// Cue sheets and raw dumps are held to the ISO's sizes (a cue sheet by its track files' total),
-// since they store the same sectors at least as loosely; a compressed image (.chd, .cso, .zso, .gz) of a disc
-// is considered from a smaller size, and so is an archive that may hold one.
-enum class ImageKind { none, iso, cue, compressed, archive };
-
-// The extension as std::filesystem sees it: from the last '.', unless that is the name's first
-// character (".iso" alone is a hidden file without extension).
+// The extension of a file name as std::filesystem sees it, from the last '.' unless that is the
+// name's first character (a hidden file without extension), in ASCII lower case with every other
+// character as '?'. Empty when there is none.
 template <typename Char>
-ImageKind image_kind(std::basic_string_view<Char> name) {
-    constexpr std::size_t kLongestExtension = 4;
+std::string folded_extension(std::basic_string_view<Char> name) {
     const std::size_t dot = name.rfind(Char('.'));
-    if (dot == 0 || dot == std::basic_string_view<Char>::npos || name.size() - dot > kLongestExtension) {
-        return ImageKind::none;
+    if (dot == 0 || dot == std::basic_string_view<Char>::npos) {
+        return {};
     }
     std::string folded;
     for (const Char c : name.substr(dot)) {
         const Char lower = ascii_lower(c);
         folded.push_back(lower < 0x80 ? static_cast<char>(lower) : '?');
     }
-    if (folded == ".chd" || folded == ".cso" || folded == ".zso" || folded == ".gz") {
-        return ImageKind::compressed;
-    }
-    if (folded == ".cue") {
-        return ImageKind::cue;
-    }
-    for (const std::string_view archive : {".7z", ".zip", ".rar", ".xz", ".zst", ".bz2"}) {
-        if (folded == archive) {
-            return ImageKind::archive;
-        }
-    }
-    for (const std::string_view raw : {".iso", ".bin", ".img", ".mdf", ".nrg"}) {
-        if (folded == raw) {
-            return ImageKind::iso;
-        }
-    }
-    return ImageKind::none;
+    return folded;
 }
 
-bool plausible_size(ImageKind kind, std::uintmax_t size) {
-    const std::uintmax_t smallest =
-        kind == ImageKind::compressed || kind == ImageKind::archive ? kSmallestCompressedImage : kSmallestIso;
+bool is_archive(std::string_view extension) {
+    constexpr std::array<std::string_view, 6> kArchives = {".7z", ".zip", ".rar", ".xz", ".zst", ".bz2"};
+    return std::find(kArchives.begin(), kArchives.end(), extension) != kArchives.end();
+}
+
+// Cue sheets and raw dumps are held to the ISO's sizes (a cue sheet by its track files' total),
+// since they store the same sectors at least as loosely; a compressed image of a disc is
+// considered from a smaller size, and so is an archive that may hold one.
+bool plausible_size(SearchSize kind, std::uintmax_t size) {
+    const std::uintmax_t smallest = kind == SearchSize::compressed ? kSmallestCompressedImage : kSmallestIso;
     return size >= smallest && size <= kLargestDiscImage;
 }
 
@@ -195,22 +183,26 @@ private:
     }
 
     void consider_file(const fs::path& folder, const fs::path::string_type& name, FolderFiles& files) {
-        const ImageKind kind = image_kind(std::basic_string_view<fs::path::value_type>(name));
-        if (kind == ImageKind::none) {
+        const std::string extension = folded_extension(std::basic_string_view<fs::path::value_type>(name));
+        const ImageKindRow* const kind = image_kind_of_extension(extension);
+        const bool archive = kind == nullptr && is_archive(extension);
+        if (kind == nullptr && !archive) {
             return;
         }
+        // An archive that may hold an image is judged as a compressed image is.
+        const SearchSize search_size = archive ? SearchSize::compressed : kind->search_size;
         const fs::path file = folder / name;
         std::optional<std::uintmax_t> size;
-        if (kind == ImageKind::cue) {
+        if (search_size == SearchSize::track_files) {
             size = cue_image_size(folder, file, files);
         } else {
             size = image_file_size(file);
         }
-        if (!size || !plausible_size(kind, *size)) {
+        if (!size || !plausible_size(search_size, *size)) {
             return;
         }
         const int name_rank = disc_name_rank(path_to_utf8(file.filename()));
-        if (kind == ImageKind::archive) {
+        if (archive) {
             if (name_rank == 0) {
                 scan_.archives.push_back(path_to_utf8(file));
             }

@@ -1,8 +1,8 @@
 #pragma once
-// The bounded walk of the disc search: every disc image (.iso, .chd, .cso, .zso, .gz, a cue
-// sheet, a raw or Nero dump) of a plausible size in the listed folders, two levels of subfolders
-// deep, within 20,000 directory entries in all, each file a cue sheet names counted as one. A
-// track file that a cue sheet beside it names is not a candidate of its own: the sheet is.
+// The bounded walk of the disc search: every disc image of a kind the reader reads (by its
+// extension, disc/image_kinds.h) of a plausible size in the listed folders, two levels of
+// subfolders deep, within 20,000 directory entries in all, each file a cue sheet names counted as
+// one. A track file that a cue sheet beside it names is not a candidate of its own: the sheet is.
 // Compressed archives (.7z, .zip, .rar, .xz, .zst, .bz2) whose names suggest the game are noted
 // beside the candidates, never as candidates: the reader cannot open them, and the player can
 // extract the image from them.

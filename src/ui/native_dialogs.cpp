@@ -79,9 +79,12 @@ std::string choose_disc_image_natively(NativeUi& ui, const ProgressWindow& windo
     FileDialogRequest request;
     request.owner = window.native != nullptr ? window.native->handle() : nullptr;
     request.title = kDiscImagePickerTitle;
-    request.filters = {{kDiscImageFilterName, "*.iso;*.ISO;*.chd;*.CHD"},
-                       {kOtherDiscImagesFilterName, kOtherDiscImagesFilterPatterns},
-                       {"All files", "*.*"}};
+    // The first filter, the one chosen, lists its extensions in both letter cases; the other kinds
+    // the reader reads are offered beside it.
+    request.filters = {
+        {kDiscImageFilterName, picker_filter_patterns(kDiscImageFilterName, PatternCases::lower_and_upper)},
+        {kOtherDiscImagesFilterName, picker_filter_patterns(kOtherDiscImagesFilterName, PatternCases::lower)},
+        {"All files", "*.*"}};
     request.initial_folder = initial_folder;
     request.place = [](const ScreenRect& work, unsigned dpi, PixelSize current) {
         return file_dialog_rect(work, dpi, current);

@@ -1,6 +1,7 @@
 #pragma once
 // ask_choice and choose_disc_image on the system's own dialogs, written against the native
 // interface so that their decisions run the same with any.
+#include "disc/image_kinds.h"
 #include "platform/folders.h"
 #include "platform/native_ui.h"
 #include "ui/progress_window_control.h"
@@ -27,13 +28,9 @@ std::string choose_disc_image_natively(NativeUi& ui, const ProgressWindow& windo
 // home. Elsewhere (`linux_side` empty, as on Windows) the system keeps its choice: "".
 std::string disc_picker_start_folder(const std::optional<LinuxUserFolders>& linux_side);
 
-// The file picker's title and filter, shared by every presentation of it.
+// The file picker's title, shared by every presentation of it with its filters' names
+// (disc/image_kinds.h).
 inline constexpr const char* kDiscImagePickerTitle =
     "VORN-Cairn2: select your Ornath Warden (USA, SCUS-93016) disc image";
-inline constexpr const char* kDiscImageFilterName = "PlayStation 2 disc image (*.iso, *.chd)";
-// The other kinds the reader reads, offered beside the first filter, which stays the one chosen.
-inline constexpr const char* kOtherDiscImagesFilterName =
-    "Other disc images (*.cue, *.bin, *.img, *.mdf, *.nrg, *.cso, *.zso, *.gz)";
-inline constexpr const char* kOtherDiscImagesFilterPatterns = "*.cue;*.bin;*.img;*.mdf;*.nrg;*.cso;*.zso;*.gz";
 
 }  // namespace vorn

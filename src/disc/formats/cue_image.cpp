@@ -60,7 +60,7 @@ TrackBytes track_bytes(const CueFile& file, std::size_t track, std::uint64_t end
 
 }  // namespace
 
-CueImageOpening open_cue_image(ImageFile sheet_file) {
+ImageOpening open_cue_image(ImageFile sheet_file) {
     const std::optional<CueSheet> sheet = read_cue_sheet(*sheet_file.file);
     const std::optional<DataTrack> data = sheet ? first_data_track(*sheet) : std::nullopt;
     if (!data || !data->file->binary) {
@@ -72,9 +72,7 @@ CueImageOpening open_cue_image(ImageFile sheet_file) {
         return {};
     }
     // The sheet is sound from here on: what fails now is its track file.
-    const auto unreadable = [&] {
-        return CueImageOpening{.image = nullptr, .unreadable_track_file = data->file->name};
-    };
+    const auto unreadable = [&] { return ImageOpening{.image = nullptr, .unreadable_part = data->file->name}; };
     std::error_code error;
     std::unique_ptr<RandomAccessFile> file = RandomAccessFile::open(*track_path, error);
     if (!file) {
@@ -108,7 +106,7 @@ CueImageOpening open_cue_image(ImageFile sheet_file) {
     if (*volume_sectors > layout.sectors) {
         return unreadable();
     }
-    return {.image = std::move(image), .unreadable_track_file = {}};
+    return {.image = std::move(image), .unreadable_part = {}};
 }
 
 }  // namespace vorn

@@ -1,8 +1,7 @@
 #pragma once
-// A gzip'd plain sector file (.gz, .iso.gz) read without unpacking it: decompressed as far as a
-// read needs, with restart points left along the way so that a read behind the decompressed
-// stretch restarts near its sectors instead of at the file's start. Concatenated gzip members
-// read on as one image.
+// A gzip'd plain sector file read without unpacking it: decompressed as far as a read needs, with
+// restart points left along the way so that a read behind the decompressed stretch restarts near
+// its sectors instead of at the file's start. Concatenated gzip members read on as one image.
 #include "disc/formats/gzip_cursor.h"
 #include "disc/formats/sector_image.h"
 

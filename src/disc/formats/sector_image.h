@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <system_error>
 
 namespace vorn {
@@ -31,6 +32,14 @@ public:
     // image of compressed blocks); nothing for the others. Called at most once, after the image
     // proved to hold a volume: only then are the threads worth their handles.
     virtual void start_read_ahead() {}
+};
+
+// What opening an image of any kind gives.
+struct ImageOpening {
+    std::unique_ptr<SectorImage> image;  // null when the image cannot be opened
+    // When the image spans several files and is sound but for one that is missing or ends too
+    // soon (a cue sheet's track file): that file's name, as the image writes it. Empty otherwise.
+    std::string unreadable_part;
 };
 
 // A disc image's file as its opener is handed it: opened once, by whoever opens the image.
