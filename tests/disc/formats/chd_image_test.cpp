@@ -1,4 +1,4 @@
-#include "disc/formats/frame_layout.h"
+#include "disc/formats/chd_image.h"
 
 #include <gtest/gtest.h>
 
