@@ -1,101 +1,162 @@
 #include "disc_search/disc_search.h"
 
-#include "disc/disc_fixture.h"
-#include "disc/disc_identification.h"
-#include "disc/disc_reader.h"
-#include "disc_search/disc_search_folders.h"
+#include "core/output.h"
+#include "disc_search/disc_candidates.h"
 #include "disc_search_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
-#include <system_error>
+#include <vector>
 
 namespace vorn {
 namespace {
 
-namespace fs = std::filesystem;
 using test::DiscSearchTest;
 
-class DiscSearchWithImagesTest : public DiscSearchTest {
-protected:
-    ~DiscSearchWithImagesTest() override { disc_close(reader); }
+// Checks that accept only `accepted` and record every path they were asked about. A turned-down
+// image's reason names it; every archive's first bytes are an archive's unless its name holds
+// "fake".
+struct RecordingCheck {
+    std::string accepted;
+    std::vector<std::string> checked;
+    std::vector<std::string> explained;
+    std::vector<std::string> archives_read;
 
-    DiscReader reader{disc_reader_settings_of_this_process()};
-
-    // A copy of a small fixture image, lengthened (sparsely) to a plausible size.
-    void copy_image(const char* fixture, const fs::path& relative, std::uintmax_t size = 600'000'000) {
-        const fs::path target = root() / relative;
-        fs::create_directories(target.parent_path());
-        std::error_code error;
-        fs::copy_file(path_from_utf8(test::disc_fixture(fixture)), target, error);
-        ASSERT_FALSE(error) << error.message();
-        fs::resize_file(target, size, error);
-        ASSERT_FALSE(error) << error.message();
+    DiscCandidateChecks check() {
+        return {
+            .is_supported =
+                [this](const std::string& path) {
+                    checked.push_back(path);
+                    return path == accepted;
+                },
+            .why_not_supported =
+                [this](const std::string& path) {
+                    // The real reason comes from the image the check left open.
+                    EXPECT_TRUE(!checked.empty() && checked.back() == path) << "explained right after its check";
+                    explained.push_back(path);
+                    return "turned down";
+                },
+            .why_archive_unusable =
+                [this](const std::string& path) {
+                    archives_read.push_back(path);
+                    return path.find("fake") == std::string::npos ? "an archive" : "";
+                },
+        };
     }
 };
 
-// The images whose names suggest the game are checked first, but only the supported release is
-// taken, and it stays open in the reader.
-TEST_F(DiscSearchWithImagesTest, FindsTheSupportedReleaseAndLeavesItOpen) {
-    ASSERT_NO_FATAL_FAILURE(copy_image("boot-european-release.iso", "only/ornath-pal.iso"));
-    ASSERT_NO_FATAL_FAILURE(make_image("only/ornath-broken.chd"));
-    ASSERT_NO_FATAL_FAILURE(copy_image("sample.iso", "only/backup/zz.iso"));
-    ASSERT_NO_FATAL_FAILURE(copy_image("sample.iso", "Downloads/ornath.iso"));
-    set_env("USERPROFILE", folder(""));
-    set_env("HOME", folder(""));
-    set_env("VORN_DISCSEARCH_ONLY", folder("only"));
-
-    EXPECT_EQ(disc_search(reader, search_install_folder()).found, walked("only/backup/zz.iso"));
-    EXPECT_EQ(disc_boot_file_name(reader), "SCUS_930.16");
+std::vector<std::string> paths_of(const std::vector<UnusableDisc>& unusable) {
+    std::vector<std::string> paths;
+    for (const UnusableDisc& disc : unusable) {
+        paths.push_back(disc.path);
+    }
+    return paths;
 }
 
-// A dump as a cue sheet and its track file is found through the sheet.
-TEST_F(DiscSearchWithImagesTest, FindsACueSheetsDump) {
-    constexpr std::uintmax_t kWholeRawSectors = 212'586 * 2352;  // just above the smallest ISO
-    ASSERT_NO_FATAL_FAILURE(copy_image("sample-mode2-raw.bin", "Downloads/ps2/sample-mode2-raw.bin", kWholeRawSectors));
-    std::error_code error;
-    fs::copy_file(path_from_utf8(test::disc_fixture("sample-mode2-raw.cue")), root() / "Downloads/ps2/game.cue", error);
-    ASSERT_FALSE(error) << error.message();
-    set_env("USERPROFILE", folder(""));
-    set_env("HOME", folder(""));
-    set_env("VORN_DISCSEARCH_ONLY", folder("Downloads"));
-    EXPECT_EQ(disc_search(reader, search_install_folder()).found, walked("Downloads/ps2/game.cue"));
+TEST_F(DiscSearchTest, ChecksNamesThatSuggestTheGameFirstThenInWalkOrder) {
+    // One image per folder, so that the walk order is the folder order.
+    const char* images[] = {"1/other.iso", "2/SCUS-93016.iso", "3/another.chd", "4/my VORN copy.chd",
+                            "5/ornath-usa.chd"};
+    std::vector<std::string> folders;
+    for (const char* image : images) {
+        ASSERT_NO_FATAL_FAILURE(make_image(image));
+        folders.push_back(folder(std::filesystem::path(image).parent_path()));
+    }
+    RecordingCheck none;
+    EXPECT_EQ(find_supported_disc(folders, none.check()).found, "");
+    EXPECT_EQ(none.checked,
+              (std::vector<std::string>{walked("2/SCUS-93016.iso"), walked("4/my VORN copy.chd"),
+                                        walked("5/ornath-usa.chd"), walked("1/other.iso"), walked("3/another.chd")}));
+
+    RecordingCheck second{walked("4/my VORN copy.chd"), {}, {}, {}};
+    EXPECT_EQ(find_supported_disc(folders, second.check()).found, walked("4/my VORN copy.chd"));
+    EXPECT_EQ(second.checked, (std::vector<std::string>{walked("2/SCUS-93016.iso"), walked("4/my VORN copy.chd")}));
 }
 
-// Nothing found: the images turned down and the archives beside them are told with the disc
-// check's reasons; a file named as an archive whose first bytes are not one's is not told. The
-// last image checked is not left open.
-TEST_F(DiscSearchWithImagesTest, TellsWhyWhatItFoundCannotBeUsed) {
-    ASSERT_NO_FATAL_FAILURE(copy_image("boot-european-release.iso", "1/Ornath Warden (Europe).iso"));
-    ASSERT_NO_FATAL_FAILURE(make_image("2/Ornath Warden.7z", 300'000'000));  // zeros: no archive's signature
-    ASSERT_NO_FATAL_FAILURE(make_image("3/Ornath Warden.zip", 300'000'000));
-    test::write_bytes(root() / "3/Ornath Warden.zip", "PK\x03\x04");
-    std::error_code error;
-    fs::resize_file(root() / "3/Ornath Warden.zip", 300'000'000, error);
-    ASSERT_FALSE(error) << error.message();
-    ASSERT_NO_FATAL_FAILURE(copy_image("boot-other-game.iso", "3/other.iso"));
-    set_env("VORN_DISCSEARCH_ONLY", folder(""));
-    const DiscSearchResult result = disc_search(reader, search_install_folder());
+TEST_F(DiscSearchTest, ChecksAtMostFortyCandidates) {
+    for (int i = 0; i < 44; ++i) {
+        ASSERT_NO_FATAL_FAILURE(make_image("PS2/game" + std::to_string(i) + ".iso"));
+    }
+    ASSERT_NO_FATAL_FAILURE(make_image("PS2/ornath.iso"));
+    const DiscCandidateScan scan = scan_for_disc_candidates({folder("PS2")});
+    ASSERT_EQ(scan.candidates.size(), 45u);
+
+    RecordingCheck check;  // accepts none
+    EXPECT_EQ(find_supported_disc({folder("PS2")}, check.check()).found, "");
+    std::vector<std::string> expected = {walked("PS2/ornath.iso")};
+    for (const DiscCandidate& candidate : scan.candidates) {
+        if (candidate.name_rank == 1 && expected.size() < 40) {
+            expected.push_back(candidate.path);
+        }
+    }
+    EXPECT_EQ(check.checked, expected);
+}
+
+// When nothing is found, the first three files found that cannot be used are told, each with its
+// reason: the images turned down whose names suggest the game, the archives (only those whose
+// names do, of a compressed image's size, whose first bytes are an archive's), then the other
+// images turned down. An archive is never checked as an image.
+TEST_F(DiscSearchTest, TellsTheFirstThreeFilesItCouldNotUse) {
+    ASSERT_NO_FATAL_FAILURE(make_image("a/other.iso"));
+    ASSERT_NO_FATAL_FAILURE(make_image("b/Ornath Warden.7z", 300'000'000));
+    ASSERT_NO_FATAL_FAILURE(make_image("b/photos.zip", 300'000'000));         // not named for the game
+    ASSERT_NO_FATAL_FAILURE(make_image("b/ornath-manual.zip", 150'000'000));  // too small for a disc
+    ASSERT_NO_FATAL_FAILURE(make_image("b2/ornath fake.rar", 300'000'000));   // not an archive inside
+    ASSERT_NO_FATAL_FAILURE(make_image("c/Ornath Warden (Europe).iso"));
+    ASSERT_NO_FATAL_FAILURE(make_image("d/ornath.iso.xz", 300'000'000));
+    const std::vector<std::string> folders = {folder("a"), folder("b"), folder("b2"), folder("c"), folder("d")};
+    using Paths = std::vector<std::string>;
+
+    RecordingCheck check;
+    const DiscSearchResult result = find_supported_disc(folders, check.check());
     EXPECT_EQ(result.found, "");
-    ASSERT_EQ(result.unusable.size(), 3u);
-    EXPECT_EQ(result.unusable[0].path, walked("1/Ornath Warden (Europe).iso"));
-    EXPECT_EQ(result.unusable[0].reason, "It is the European (PAL) release of Ornath Warden (SCES-60481).");
-    EXPECT_EQ(result.unusable[1].path, walked("3/Ornath Warden.zip"));
-    EXPECT_EQ(result.unusable[1].reason,
-              "It is a compressed archive. Extract the disc image (.iso, .chd, ...) from it and choose that.");
-    EXPECT_EQ(result.unusable[2].path, walked("3/other.iso"));
-    EXPECT_EQ(result.unusable[2].reason, "It is a different PlayStation 2 game (SLUS-20123).");
-    EXPECT_EQ(disc_boot_file_name(reader), "") << "the last image checked was closed";
+    EXPECT_EQ(check.checked, (Paths{walked("c/Ornath Warden (Europe).iso"), walked("a/other.iso")}));
+    EXPECT_EQ(check.explained, check.checked);
+    EXPECT_EQ(paths_of(result.unusable),
+              (Paths{walked("c/Ornath Warden (Europe).iso"), walked("b/Ornath Warden.7z"), walked("d/ornath.iso.xz")}));
+    EXPECT_EQ(result.unusable[0].reason, "turned down");
+    EXPECT_EQ(result.unusable[1].reason, "an archive");
+    EXPECT_EQ(check.archives_read,
+              (Paths{walked("b/Ornath Warden.7z"), walked("b2/ornath fake.rar"), walked("d/ornath.iso.xz")}));
+
+    // Room left after the archives goes to the other images; more than three are not told, and
+    // no image past the third turned down is explained.
+    ASSERT_NO_FATAL_FAILURE(make_image("e/ornath 2.iso"));
+    ASSERT_NO_FATAL_FAILURE(make_image("e/ornath 3.iso"));
+    ASSERT_NO_FATAL_FAILURE(make_image("e/ornath 4.iso"));
+    ASSERT_NO_FATAL_FAILURE(make_image("e/ornath 5.iso"));
+    RecordingCheck more;
+    const DiscSearchResult crowded = find_supported_disc({folder("e"), folder("b")}, more.check());
+    // (One folder's listing order is the system's: the first three checked are told.)
+    ASSERT_EQ(more.checked.size(), 4u);
+    EXPECT_EQ(paths_of(crowded.unusable), (Paths{more.checked[0], more.checked[1], more.checked[2]}));
+    EXPECT_EQ(more.explained.size(), 3u);
+    EXPECT_TRUE(more.archives_read.empty()) << "no room left for an archive";
+
+    RecordingCheck few;
+    const DiscSearchResult one_archive = find_supported_disc({folder("a"), folder("b")}, few.check());
+    EXPECT_EQ(paths_of(one_archive.unusable), (Paths{walked("b/Ornath Warden.7z"), walked("a/other.iso")}));
+
+    // A search that finds the image tells nothing, and reads no archive.
+    RecordingCheck finds{walked("a/other.iso"), {}, {}, {}};
+    const DiscSearchResult found = find_supported_disc(folders, finds.check());
+    EXPECT_EQ(found.found, walked("a/other.iso"));
+    EXPECT_TRUE(found.unusable.empty());
+    EXPECT_TRUE(finds.archives_read.empty());
 }
 
-TEST_F(DiscSearchWithImagesTest, FindsNothingInAFolderThatDoesNotExist) {
-    ASSERT_NO_FATAL_FAILURE(copy_image("sample.iso", "Downloads/ornath.iso"));
-    set_env("USERPROFILE", folder(""));
-    set_env("HOME", folder(""));
-    set_env("VORN_DISCSEARCH_ONLY", folder("missing"));
-    EXPECT_EQ(disc_search(reader, search_install_folder()).found, "");
+TEST_F(DiscSearchTest, LogsWhatItCheckedAndWhatItFound) {
+    ASSERT_NO_FATAL_FAILURE(make_image("disc/game.iso"));
+    ASSERT_NO_FATAL_FAILURE(make_image("disc/notes.txt", 10));
+    const OutputSwitchesOn log_on({.log_enabled = true});
+    RecordingCheck check{walked("disc/game.iso"), {}, {}, {}};
+    ::testing::internal::CaptureStderr();
+    const std::string found = find_supported_disc({folder("disc")}, check.check()).found;
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(found, walked("disc/game.iso"));
+    EXPECT_EQ(log, "[main] disc search: 2 entries checked, 1 candidate images\n[main] disc found: " + found + "\n");
 }
 
 }  // namespace
