@@ -1,5 +1,8 @@
 #include "disc/disc_reader.h"
 
+#include "disc/formats/block_image.h"
+#include "disc/formats/gzip_image.h"
+#include "disc/formats/sector_image.h"
 #include "disc/image_kinds.h"
 #include "disc/iso9660_records.h"
 #include "disc/read_ahead/spin_wait.h"
@@ -36,9 +39,16 @@ DiscReaderSettings disc_reader_settings_of_this_process() {
             .read_ahead = !env_present("VORN_CHD_NOPREFETCH")};
 }
 
-DiscReader::DiscReader(DiscReaderSettings settings) : settings_(settings) {
-    read_ahead_statistics_.logged = settings.statistics_wanted;
+struct DiscReader::KeptByImages {
+    GzipRestartIndex gzip_index;
+    ReadAheadStatistics read_ahead_statistics;
+};
+
+DiscReader::DiscReader(DiscReaderSettings settings) : settings_(settings), kept_(std::make_unique<KeptByImages>()) {
+    kept_->read_ahead_statistics.logged = settings.statistics_wanted;
 }
+
+DiscReader::~DiscReader() = default;
 
 bool disc_open(DiscReader& reader, const std::string& path) {
     std::lock_guard lock(reader.api_lock_);
@@ -55,8 +65,8 @@ bool DiscReader::open_image(const std::string& path) {
     disc_close(*this);
     unreadable_part_.clear();
     const std::filesystem::path native = path_from_utf8(path);
-    if (gzip_index_.path.native() != native.native()) {
-        gzip_index_ = {};  // one file's points at most, and only while that file is in use
+    if (kept_->gzip_index.path.native() != native.native()) {
+        kept_->gzip_index = {};  // one file's points at most, and only while that file is in use
     }
     std::optional<ImageFile> file = open_image_file(native);
     if (!file) {
@@ -83,8 +93,9 @@ bool DiscReader::open_image(const std::string& path) {
 }
 
 std::optional<DiscExtent> DiscReader::open_as(const ImageKindRow& kind, ImageFile file) {
-    ImageOpenContext context{
-        .gzip_index = gzip_index_, .read_ahead_statistics = read_ahead_statistics_, .spin_waits = settings_.spin_waits};
+    ImageOpenContext context{.gzip_index = kept_->gzip_index,
+                             .read_ahead_statistics = kept_->read_ahead_statistics,
+                             .spin_waits = settings_.spin_waits};
     ImageOpening opening = kind.open(std::move(file), context);
     image_ = std::move(opening.image);
     unreadable_part_ = std::move(opening.unreadable_part);

@@ -6,10 +6,6 @@
 // everything that reads the disc. At most one image is open in it at a time. The operations may
 // be called from any thread; they never overlap.
 #include "disc/disc_sectors.h"
-#include "disc/formats/block_image.h"
-#include "disc/formats/gzip_image.h"
-#include "disc/formats/sector_image.h"
-#include "disc/image_kinds.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +16,10 @@
 #include <string>
 
 namespace vorn {
+
+class SectorImage;
+struct ImageFile;
+struct ImageKindRow;
 
 // What the reader takes from the process, decided once by whoever makes the reader.
 struct DiscReaderSettings {
@@ -39,6 +39,7 @@ DiscReaderSettings disc_reader_settings_of_this_process();
 class DiscReader {
 public:
     explicit DiscReader(DiscReaderSettings settings);
+    ~DiscReader();
     DiscReader(const DiscReader&) = delete;
     DiscReader& operator=(const DiscReader&) = delete;
 
@@ -59,11 +60,11 @@ private:
     const DiscReaderSettings settings_;
     // Held for the whole of every operation; recursive because disc_open reads and closes.
     std::recursive_mutex api_lock_;
-    // What the images refer to while they are open, kept after they close; declared before image_
-    // so that they outlive it. The restart points of the last gzip image opened serve the next
-    // open of the same file; the read-ahead statistics count over the reader's whole life.
-    GzipRestartIndex gzip_index_;
-    ReadAheadStatistics read_ahead_statistics_;
+    // What the images refer to while they are open and keep after they close: the restart points
+    // of the last gzip image opened, for the next open of the same file, and the read-ahead
+    // statistics of the reader's whole life. Declared before image_, so that it outlives it.
+    struct KeptByImages;
+    const std::unique_ptr<KeptByImages> kept_;
     // The open image, or null. When it has read-ahead threads, its destructor joins them: none
     // outlives the reader.
     std::unique_ptr<SectorImage> image_;
