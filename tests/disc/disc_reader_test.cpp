@@ -206,6 +206,24 @@ TEST_F(DiscReaderTest, AGzipMembersLastChunkIsGivenOnlyAfterItsTrailerMatched) {
     EXPECT_FALSE(disc_open(reader, path_to_utf8(temp.path() / "bad-length.iso.gz")));
 }
 
+// A gzip member's header may carry an extra field, a name, a comment and a header CRC before its
+// deflate data: each is passed over by the length it gives or to its end, whatever it holds.
+TEST_F(DiscReaderTest, AGzipMemberHeaderWithEveryOptionalFieldReads) {
+    const std::string iso = file_bytes(disc_fixture("sample.iso"));
+    const std::string gzip = file_bytes(disc_fixture("sample.iso.gz"));
+    ASSERT_EQ(gzip[3], '\0') << "made without optional fields";
+    const std::string extra_length("\x05\x01", 2);  // 261 bytes, least significant byte first
+    const std::string fields = extra_length + std::string(261, 'x') + std::string("name.iso\0", 9) +
+                               std::string("a comment\0", 10) + std::string("\x12\x34", 2);
+    std::string with_fields = gzip.substr(0, 10) + fields + gzip.substr(10);
+    with_fields[3] = '\x1e';  // extra field, name, comment, header CRC
+    const test::TempFolder temp("vorn-gzip-fields");
+    test::write_bytes(temp.path() / "fields.iso.gz", with_fields);
+    ASSERT_TRUE(disc_open(reader, path_to_utf8(temp.path() / "fields.iso.gz")));
+    const auto sectors = static_cast<std::uint32_t>(iso.size() / kDiscSectorSize);
+    EXPECT_TRUE(read_sectors(0, sectors) == iso.substr(0, std::size_t{sectors} * kDiscSectorSize));
+}
+
 TEST_F(DiscReaderTest, TheExtensionAloneDecidesTheImageKind) {
     const test::TempFolder temp("vorn-image-kind");
     const std::filesystem::path& folder = temp.path();
