@@ -15,10 +15,8 @@
 
 namespace vorn {
 
-// The caption of every window and dialog of the launcher. A question whose title is exactly the
-// caption shows no heading of its own.
+// The caption of every window and dialog of the launcher.
 inline constexpr std::string_view kCaption = "VORN-Cairn2";
-inline bool shows_heading(std::string_view title) { return title != kCaption; }
 
 // A dialog's button at index i answers with the command ID kFirstButtonId + i, the first being
 // the default; Esc and the close box answer with the system's cancel command, 2.
