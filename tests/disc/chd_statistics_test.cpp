@@ -43,11 +43,12 @@ TEST_F(ChdStatistics, PrintsEveryTwoHundredthChdReadCall) {
     for (std::uint32_t s = 0; s < 398; ++s) {  // calls 2 to 399
         ASSERT_TRUE(disc_read_sectors(reader, s, 1, sector));
     }
-    // Call 200 read sectors 0 to 198 once each: hunks 0 to 99, the first sector of each decoded.
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[chd] read-ahead hits 100, on-demand decompressions 100\n");
+    // Call 200 read sectors 0 to 198 once each, after the check's sector 16: the cache's 64 KiB
+    // hunks 0 to 6 (32 sectors each), the first sector read of each decoded.
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[chd] read-ahead hits 193, on-demand decompressions 7\n");
     ::testing::internal::CaptureStderr();
-    ASSERT_TRUE(disc_read_sectors(reader, 398, 1, sector));  // call 400
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[chd] read-ahead hits 200, on-demand decompressions 200\n");
+    ASSERT_TRUE(disc_read_sectors(reader, 398, 1, sector));  // call 400: hunks 7 to 12 as well
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[chd] read-ahead hits 387, on-demand decompressions 13\n");
     disc_close(reader);
 }
 

@@ -27,6 +27,10 @@ constexpr std::uint64_t kWorkers = 2;
 constexpr std::uint64_t kReadAheadBudget = 2ull << 20;
 constexpr std::uint64_t kMinimumReadAheadHunks = 8;
 constexpr std::uint64_t kLargestReadAhead = 8ull << 20;
+// The cache's unit, called a hunk here, is as many of the source's blocks as make up 64 KiB, or
+// one block when blocks are larger: the lock, the queue and the cache are then paid for once per
+// 64 KiB rather than once per 2 KiB CSO block or 4 KiB DVD hunk.
+constexpr std::uint32_t kGroupedBytes = 64u << 10;
 
 struct HunkMemoryPlan {
     std::uint64_t cache_capacity = 0;    // entries
@@ -55,9 +59,9 @@ HunkMemoryPlan plan_hunk_memory(std::uint64_t hunk_size) {
 // The lock is held for about a microsecond, and for a fraction of a millisecond while a quarter of
 // the cache is evicted: the spin covers the first, and sleeps through the second.
 constexpr std::chrono::microseconds kLockSpin{20};
-// A 4 KiB DVD hunk decodes in 2 to 80 microseconds, so a reader waiting for a worker's hunk
-// mostly sees it settle within the spin; a CD's 19 KiB hunks may take several times that, and
-// then it sleeps.
+// A 4 KiB DVD hunk decodes in 2 to 80 microseconds, so a reader waiting for a worker's 64 KiB of
+// them, which is mostly well under way by then, often sees it settle within the spin; a slower
+// codec's take longer, and then it sleeps.
 constexpr std::chrono::microseconds kDecodeSpin{100};
 
 }  // namespace
@@ -79,12 +83,17 @@ bool ReadAheadImage::open(std::unique_ptr<BlockSource> source) {
         return false;
     }
     source_ = std::move(source);
-    hunk_size_ = layout.block_size;
+    block_size_ = layout.block_size;
+    block_count_ = layout.block_count;
+    blocks_per_hunk_ = std::max<std::uint32_t>(1, kGroupedBytes / layout.block_size);
+    hunk_size_ = block_size_ * blocks_per_hunk_;
     frame_size_ = layout.frame_size;
     user_data_offset_ = layout.user_data_offset;
     sectors_per_hunk_ = hunk_size_ / frame_size_;
-    total_sectors_ = layout.total_sectors;
-    total_hunks_ = layout.block_count;
+    // No sector lies beyond the last block, whatever the layout claims.
+    total_sectors_ = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(layout.total_sectors, std::uint64_t{block_count_} * (block_size_ / frame_size_)));
+    total_hunks_ = static_cast<std::uint32_t>((std::uint64_t{block_count_} + blocks_per_hunk_ - 1) / blocks_per_hunk_);
     const HunkMemoryPlan plan = plan_hunk_memory(hunk_size_);
     read_ahead_hunks_ = plan.read_ahead_hunks;
     cache_.reset(plan.cache_capacity, total_hunks_, hunk_size_);
@@ -185,7 +194,7 @@ void ReadAheadImage::worker_loop(BlockDecoder& decoder) {
         }
         lock.unlock();
         wake_waiters();
-        const bool decoded = decoder.decode(hunk, buffer.data());
+        const bool decoded = decode_hunk(decoder, hunk, buffer.data());
         // The copy for the entry is made before the lock is taken again: the entry is pending,
         // so it is this worker's alone until it is marked ready. The reading thread, not this
         // one, reads it next.
@@ -197,6 +206,17 @@ void ReadAheadImage::worker_loop(BlockDecoder& decoder) {
         settle_decode(hunk, *pending, decoded, data);
         wake_owed = true;
     }
+}
+
+bool ReadAheadImage::decode_hunk(BlockDecoder& decoder, std::uint32_t hunk, std::byte* out) const {
+    const std::uint64_t first = std::uint64_t{hunk} * blocks_per_hunk_;
+    const std::uint64_t end = std::min<std::uint64_t>(first + blocks_per_hunk_, block_count_);
+    for (std::uint64_t block = first; block < end; ++block) {
+        if (!decoder.decode(static_cast<std::uint32_t>(block), out + (block - first) * block_size_)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void ReadAheadImage::settle_decode(std::uint32_t hunk, CacheEntry& pending, bool decoded, std::byte* data) {
@@ -301,15 +321,31 @@ bool ReadAheadImage::decode_on_demand(std::unique_lock<std::mutex>& lock, const 
     ++counters.on_demand_decodes;
     std::byte* const buffer = cache_.take_buffer();
     lock.unlock();
-    const bool decoded = source_->reading_decoder().decode(run.hunk, buffer);
-    if (decoded && out != nullptr) {
+    const bool decoded = decode_hunk(source_->reading_decoder(), run.hunk, buffer);
+    // A hunk of several blocks fails whole when one of them does, but a sector is refused only
+    // for its own block: the run's blocks are then decoded alone, and the hunk is not cached.
+    const bool run_decoded = decoded || (out != nullptr && decode_run_blocks(run, buffer));
+    if (run_decoded && out != nullptr) {
         copy_frames(buffer, run.first_frame, run.frames, out);
         counters.cache_hits += run.frames - 1;  // the sectors after the first find the hunk ready
     }
     lock_spinning(lock, lock_spin_);
     settle_decode(run.hunk, pending, decoded, buffer);
     cache_changed_.notify_all();
-    return decoded;
+    return run_decoded;
+}
+
+bool ReadAheadImage::decode_run_blocks(const SectorRun& run, std::byte* hunk_data) {
+    const std::uint32_t frames_per_block = block_size_ / frame_size_;
+    const std::uint32_t first = run.first_frame / frames_per_block;
+    const std::uint32_t last = (run.first_frame + run.frames - 1) / frames_per_block;
+    for (std::uint32_t block = first; block <= last; ++block) {
+        if (!source_->reading_decoder().decode(run.hunk * blocks_per_hunk_ + block,
+                                               hunk_data + std::size_t{block} * block_size_)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool ReadAheadImage::decode_a_later_hunk(std::unique_lock<std::mutex>& lock, LaterHunks& later,

@@ -1,7 +1,8 @@
 #pragma once
-// An open image of independently decodable blocks (block_source.h), here called hunks as a
-// CHD's are: user-data sectors out of decoded hunks, with two read-ahead workers that decode,
-// each through a decoder of its own, the hunks a sequential reader will want next.
+// An open image of independently decodable blocks (block_source.h), cached in hunks: a hunk is
+// one block, or as many small blocks as make up 64 KiB. User-data sectors come out of decoded
+// hunks, with two read-ahead workers that decode, each through a decoder of its own, the hunks a
+// sequential reader will want next.
 #include "disc/read_ahead/block_source.h"
 #include "disc/read_ahead/hunk_cache.h"
 #include "disc/read_ahead/spin_wait.h"
@@ -98,6 +99,11 @@ private:
     // hunks that has no entry and returns true, or returns false when each has one.
     bool decode_a_later_hunk(std::unique_lock<std::mutex>& lock, LaterHunks& later, ReadAheadCounters& counters);
     void copy_frames(const std::byte* hunk_data, std::uint32_t first_frame, std::uint32_t frames, std::byte* out) const;
+    // Decodes the source's blocks of a hunk into out; false when one cannot be decoded.
+    bool decode_hunk(BlockDecoder& decoder, std::uint32_t hunk, std::byte* out) const;
+    // Decodes through the reading thread's decoder only the blocks that hold the run's sectors,
+    // each where it lies in the hunk's data; false when one cannot be decoded.
+    bool decode_run_blocks(const SectorRun& run, std::byte* hunk_data);
 
     struct HeldCopy {
         CacheEntry* entry = nullptr;
@@ -110,6 +116,9 @@ private:
     std::array<std::unique_ptr<BlockDecoder>, 2> worker_decoders_;
     std::array<std::thread, 2> workers_;
 
+    std::uint32_t block_size_ = 0;  // the source's blocks, blocks_per_hunk_ of which make a hunk
+    std::uint32_t block_count_ = 0;
+    std::uint32_t blocks_per_hunk_ = 0;
     std::uint32_t hunk_size_ = 0;
     std::uint32_t frame_size_ = 0;
     std::uint32_t user_data_offset_ = 0;

@@ -14,8 +14,9 @@ namespace {
 
 using test::disc_fixture;
 
-constexpr std::uint32_t kDvdHunkSectors = 2;        // createdvd's 4096-byte hunks
-constexpr std::uint32_t kDvdReadAheadWindow = 512;  // 2 MiB of 4096-byte hunks
+// The cache holds createdvd's 4096-byte hunks 16 at a time: 64 KiB, 32 sectors.
+constexpr std::uint32_t kDvdCachedSectors = 32;
+constexpr std::uint32_t kDvdReadAheadWindow = 32;  // 2 MiB of them
 
 bool read_one(ReadAheadImage& image, std::uint32_t sector, ReadAheadCounters& counters) {
     std::vector<std::byte> out(2048);
@@ -38,21 +39,23 @@ TEST(ChdReadAhead, WithoutWorkersTheCacheStillServesRepeatedReads) {
 // One read over hunks that are cached and hunks that are not: the cached ones are copied, the
 // others decoded, and every sector lands in its place.
 TEST(ChdReadAhead, AReadAcrossCachedAndUncachedHunksGivesTheImagesSectors) {
-    constexpr std::uint32_t kBase = 2000;  // hunk 1000, inside the files: no two sectors alike
+    constexpr std::uint32_t kHunk = kDvdCachedSectors;
+    constexpr std::uint32_t kBase = 64 * kHunk;  // inside the files: no two sectors alike
     ReadAheadImage image(spinning_pays());
     ASSERT_TRUE(image.open(open_chd_blocks(test::image_file(disc_fixture("large-dvd.chd")))));
     ReadAheadCounters counters;
-    std::vector<std::byte> out(11 * 2048);
-    ASSERT_TRUE(image.read_sectors(kBase + 4, 4, out.data(), counters));   // hunks 2 and 3
-    ASSERT_TRUE(image.read_sectors(kBase + 10, 1, out.data(), counters));  // hunk 5
-    ASSERT_TRUE(image.read_sectors(kBase + 1, 11, out.data(), counters));  // hunks 0 to 5
+    std::vector<std::byte> out(std::size_t{6 * kHunk} * 2048);
+    ASSERT_TRUE(image.read_sectors(kBase + 2 * kHunk, 2 * kHunk, out.data(), counters));  // hunks 2 and 3
+    ASSERT_TRUE(image.read_sectors(kBase + 5 * kHunk, 1, out.data(), counters));          // hunk 5
+    ASSERT_TRUE(image.read_sectors(kBase + 1, 6 * kHunk - 2, out.data(), counters));      // hunks 0 to 5
     EXPECT_EQ(counters.on_demand_decodes, 6u);
-    // A decoded hunk serves the sectors after its first as hits: one each from hunks 2 and 3 in
-    // the first read; in the last, one each from hunks 1 and 4, and all of the cached 2, 3 and 5.
-    EXPECT_EQ(counters.cache_hits, 2u + 2u + 4u + 2u);
+    // A decoded hunk serves the sectors after its first as hits: all but one each of hunks 2
+    // and 3 in the first read; in the last, all but the first read of hunks 0, 1 and 4, all of the
+    // cached 2 and 3 and the 31 read of hunk 5.
+    EXPECT_EQ(counters.cache_hits, 2 * (kHunk - 1) + (kHunk - 2) + 2 * (kHunk - 1) + 2 * kHunk + (kHunk - 1));
 
     std::ifstream iso(disc_fixture("large.iso"), std::ios::binary);
-    std::vector<std::byte> expected(11 * 2048);
+    std::vector<std::byte> expected(out.size() - 2 * 2048);
     iso.seekg(std::streamoff{kBase + 1} * 2048);
     iso.read(reinterpret_cast<char*>(expected.data()), static_cast<std::streamsize>(expected.size()));
     ASSERT_TRUE(iso);
@@ -63,7 +66,7 @@ TEST(ChdReadAhead, AReadAcrossCachedAndUncachedHunksGivesTheImagesSectors) {
 // just after that read's first hunk.
 TEST(ChdReadAhead, AJumpOutOfTheQueuedRangeReanchorsTheQueue) {
     const auto sectors = static_cast<std::uint32_t>(std::filesystem::file_size(disc_fixture("large.iso")) / 2048);
-    const std::uint32_t hunks = (sectors + kDvdHunkSectors - 1) / kDvdHunkSectors;
+    const std::uint32_t hunks = (sectors + kDvdCachedSectors - 1) / kDvdCachedSectors;
     ReadAheadImage image(spinning_pays());
     ASSERT_TRUE(image.open(open_chd_blocks(test::image_file(disc_fixture("large-dvd.chd")))));
     image.start_read_ahead();
@@ -88,10 +91,10 @@ TEST(ChdReadAhead, AJumpOutOfTheQueuedRangeReanchorsTheQueue) {
     };
     ASSERT_TRUE(read_one(image, 0, counters));  // back by more than two windows
     expect_queue_after(0);
-    ASSERT_TRUE(read_one(image, 2000 * kDvdHunkSectors, counters));  // ahead of the queue
-    expect_queue_after(2000);
+    ASSERT_TRUE(read_one(image, 100 * kDvdCachedSectors, counters));  // ahead of the queue
+    expect_queue_after(100);
     const std::uint32_t before = image.read_ahead_snapshot().last_queued_hunk;
-    ASSERT_TRUE(read_one(image, 2001 * kDvdHunkSectors, counters));  // within it: only appends
+    ASSERT_TRUE(read_one(image, 101 * kDvdCachedSectors, counters));  // within it: only appends
     EXPECT_EQ(image.read_ahead_snapshot().last_queued_hunk, before + 1);
 }
 
