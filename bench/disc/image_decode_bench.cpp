@@ -6,8 +6,10 @@
 #include "disc/disc_reader.h"
 #include "disc/formats/chd_image.h"
 #include "disc/formats/compressed_iso_image.h"
+#include "disc/image_kinds.h"
 #include "disc/iso9660_records.h"
 #include "disc/read_ahead/block_source.h"
+#include "platform/text.h"
 
 #include <algorithm>
 #include <chrono>
@@ -15,30 +17,27 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace {
 
-bool ends_with(std::string_view text, std::string_view end) {
-    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
+// The blocks of a CHD, CSO or ZSO, by the kind its extension names; null for any other image.
 std::unique_ptr<vorn::BlockSource> open_blocks(const std::string& path) {
-    const bool chd = ends_with(path, ".chd");
-    const bool zso = ends_with(path, ".zso");
-    if (!chd && !zso && !ends_with(path, ".cso")) {
+    const vorn::ImageKindRow* const row =
+        vorn::image_kind_of_extension(vorn::path_to_utf8(vorn::path_from_utf8(path).extension()));
+    const std::optional<vorn::ImageKind> kind = row ? std::optional(row->kind) : std::nullopt;
+    if (kind != vorn::ImageKind::chd && kind != vorn::ImageKind::cso && kind != vorn::ImageKind::zso) {
         return nullptr;
     }
     std::optional<vorn::ImageFile> file = vorn::open_image_file(path);
     if (!file) {
         return nullptr;
     }
-    if (chd) {
+    if (kind == vorn::ImageKind::chd) {
         return vorn::open_chd_blocks(std::move(*file));
     }
-    return vorn::open_compressed_iso_blocks(std::move(*file),
-                                            zso ? vorn::CompressedIsoKind::zso : vorn::CompressedIsoKind::cso);
+    return vorn::open_compressed_iso_blocks(
+        std::move(*file), kind == vorn::ImageKind::zso ? vorn::CompressedIsoKind::zso : vorn::CompressedIsoKind::cso);
 }
 
 bool decode_every_block(vorn::BlockSource& source) {
