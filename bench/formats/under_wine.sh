@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The compressed forms of the 730 MB benchmark disc under Wine: extracts its five game files from
-# the CSO, the ZSO and the gzip form with the Windows build of the extraction benchmark, the CSO
-# and ZSO with the read-ahead workers and without them (VORN_CHD_NOPREFETCH, which Wine hands on
-# from the Unix environment; gzip has no workers), compares every extraction byte for byte with
-# the files of the ISO, and prints each run's seconds and peak memory as the program reports them
-# (its peak working set, which under Wine holds Wine's own memory too). Runs write into a tmpfs
+# The 730 MB benchmark disc and its compressed forms under Wine: extracts its five game files from
+# the ISO, the two CHDs, the CSO, the ZSO and the gzip form with the Windows build of the
+# extraction benchmark, the images of blocks with the read-ahead workers and without them
+# (VORN_CHD_NOPREFETCH, which Wine hands on from the Unix environment; the ISO and gzip have no
+# workers), compares every extraction byte for byte with the files of the ISO, and prints each
+# run's seconds and peak memory as the program reports them (its peak working set, which under
+# Wine holds Wine's own memory too). The ISO's extraction is what writing the files costs there. Runs write into a tmpfs
 # folder (BENCH_OUT=<folder> writes there instead); the images come from the page cache.
 #   bash bench/formats/under_wine.sh      (BENCH_RUNS=3 runs of each)
 # It needs what scripts/setup.sh installs. The images are made once, as bench/formats/run.sh
@@ -40,10 +41,11 @@ extract_under_wine() { # image run [env assignments...]
 }
 
 printf '%-14s %-12s %10s %10s\n' image run seconds "peak MiB"
-for image in "$cso_images/disc.cso" "$cso_images/disc.zso" "$gzip_image"; do
+for image in "$disc_iso" "$disc_chd_default" "$disc_chd_zstd" "$cso_images/disc.cso" "$cso_images/disc.zso" \
+  "$gzip_image"; do
   cat "$image" >/dev/null
   for ((i = 0; i < runs; i++)); do
-    if [ "$image" = "$gzip_image" ]; then
+    if [ "$image" = "$gzip_image" ] || [ "$image" = "$disc_iso" ]; then
       extract_under_wine "$image" extraction
     else
       extract_under_wine "$image" workers
