@@ -50,8 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         }
         std::uint64_t read = 0;
-        vorn::disc_read_extent(reader, extent, [&read](std::span<const std::byte> piece) {
-            read += piece.size();
+        vorn::disc_read_extent(reader, extent, [&read](vorn::SectorPieces pieces) {
+            for (const std::span<const std::byte> piece : pieces) {
+                read += piece.size();
+            }
             return read < kExtractionBudget;
         });
     }

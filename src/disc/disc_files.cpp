@@ -26,8 +26,12 @@ bool disc_read_file(DiscReader& reader, std::string_view path, std::string& out,
            disc_can_hold(reader, extent) && read_extent_whole(sectors_of(reader), extent, out);
 }
 
-bool disc_read_extent(DiscReader& reader, DiscExtent extent, const PieceHandler& on_piece) {
-    return disc_can_hold(reader, extent) && read_extent(sectors_of(reader), extent, on_piece);
+bool disc_read_extent(DiscReader& reader, DiscExtent extent, const SectorPiecesHandler& on_pieces) {
+    const SectorLender lend = [&reader](std::uint32_t first, std::uint32_t count, std::span<std::byte> scratch,
+                                        const SectorPiecesHandler& use) {
+        return disc_read_sectors_in_place(reader, first, count, scratch, use);
+    };
+    return disc_can_hold(reader, extent) && read_extent_in_place(lend, extent, on_pieces);
 }
 
 }  // namespace vorn

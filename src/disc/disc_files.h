@@ -20,8 +20,9 @@ bool disc_find_file(DiscReader& reader, std::string_view path, DiscExtent& found
 // than max_size or beyond what the image can hold (nothing of it is read then), or unreadable.
 bool disc_read_file(DiscReader& reader, std::string_view path, std::string& out, std::uint32_t max_size = UINT32_MAX);
 
-// Streams an extent of the open image in order, in pieces of at most 1 MiB; false at once for an
+// Streams an extent of the open image in order, at most 1 MiB of sectors at a time, as pieces of
+// the memory the reader holds them in (see disc_read_sectors_in_place); false at once for an
 // extent beyond what the image can hold (disc_can_hold).
-bool disc_read_extent(DiscReader& reader, DiscExtent extent, const PieceHandler& on_piece);
+bool disc_read_extent(DiscReader& reader, DiscExtent extent, const SectorPiecesHandler& on_pieces);
 
 }  // namespace vorn

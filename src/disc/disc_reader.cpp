@@ -121,6 +121,20 @@ bool disc_read_sectors(DiscReader& reader, std::uint32_t first_sector, std::uint
     }
 }
 
+bool disc_read_sectors_in_place(DiscReader& reader, std::uint32_t first_sector, std::uint32_t count,
+                                std::span<std::byte> scratch, const SectorPiecesHandler& use) {
+    std::lock_guard lock(reader.api_lock_);
+    if (scratch.size() < std::uint64_t{count} * kDiscSectorSize || !reader.image_) {
+        return false;
+    }
+    try {
+        return reader.image_->read_sectors_in_place(first_sector, count, scratch, use);
+    } catch (const std::bad_alloc&) {
+        disc_close(reader);  // as in disc_read_sectors
+        return false;
+    }
+}
+
 void disc_close(DiscReader& reader) {
     std::lock_guard lock(reader.api_lock_);
     reader.image_.reset();

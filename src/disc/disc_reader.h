@@ -47,6 +47,8 @@ private:
     friend bool disc_open(DiscReader& reader, const std::string& path);
     friend bool disc_read_sectors(DiscReader& reader, std::uint32_t first_sector, std::uint32_t count,
                                   std::span<std::byte> out);
+    friend bool disc_read_sectors_in_place(DiscReader& reader, std::uint32_t first_sector, std::uint32_t count,
+                                           std::span<std::byte> scratch, const SectorPiecesHandler& use);
     friend void disc_close(DiscReader& reader);
     friend DiscExtent disc_root_directory(DiscReader& reader);
     friend bool disc_can_hold(DiscReader& reader, DiscExtent extent);
@@ -83,6 +85,14 @@ bool disc_open(DiscReader& reader, const std::string& path);
 // read; false with no image open (even for count 0), for a sector beyond the image, a read or
 // decode failure, or an out smaller than count x 2048 bytes.
 bool disc_read_sectors(DiscReader& reader, std::uint32_t first_sector, std::uint32_t count, std::span<std::byte> out);
+
+// The same sectors handed to use, in order, in one or more calls, each with the next pieces of
+// memory that hold them, valid until that call returns: where the image keeps decoded blocks, the
+// pieces lie in its cache and nothing is copied; any other image is read into scratch, which must
+// hold count x 2048 bytes, and scratch is handed over. False as disc_read_sectors, or once use
+// returns false. use must not throw.
+bool disc_read_sectors_in_place(DiscReader& reader, std::uint32_t first_sector, std::uint32_t count,
+                                std::span<std::byte> scratch, const SectorPiecesHandler& use);
 
 // Stops the read-ahead threads, empties the cache and closes the image. Safe when none is open.
 void disc_close(DiscReader& reader);

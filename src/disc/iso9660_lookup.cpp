@@ -3,6 +3,8 @@
 #include "disc/iso9660_records.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace vorn {
@@ -13,20 +15,49 @@ constexpr std::uint32_t kPieceSectors = 512;  // 1 MiB
 }  // namespace
 
 bool read_extent(const SectorReader& read, DiscExtent extent, const PieceHandler& on_piece) {
+    const SectorLender read_into_scratch = [&read](std::uint32_t first, std::uint32_t count,
+                                                   std::span<std::byte> scratch, const SectorPiecesHandler& use) {
+        const std::span<const std::byte> sectors = scratch.first(std::size_t{count} * kDiscSectorSize);
+        return read(first, count, scratch) && use(SectorPieces(&sectors, 1));
+    };
+    return read_extent_in_place(read_into_scratch, extent, [&on_piece](SectorPieces pieces) {
+        return std::all_of(pieces.begin(), pieces.end(),
+                           [&on_piece](std::span<const std::byte> piece) { return on_piece(piece); });
+    });
+}
+
+bool read_extent_in_place(const SectorLender& lend, DiscExtent extent, const SectorPiecesHandler& on_pieces) {
     const std::uint32_t sectors = extent.size / kDiscSectorSize + (extent.size % kDiscSectorSize != 0 ? 1 : 0);
-    std::vector<std::byte> buffer(std::size_t{std::min(sectors, kPieceSectors)} * kDiscSectorSize);
+    // Only a source that does not hold the sectors itself writes into it, so a lending one
+    // touches none of its pages.
+    const std::size_t scratch_size = std::size_t{std::min(sectors, kPieceSectors)} * kDiscSectorSize;
+    const auto scratch = std::make_unique_for_overwrite<std::byte[]>(scratch_size);
     std::uint64_t remaining = extent.size;
+    std::vector<std::span<const std::byte>> last_pieces;
+    // Passes the pieces on up to the extent's end, where the last sector's tail is cut off.
+    const SectorPiecesHandler within_extent = [&](SectorPieces pieces) {
+        std::uint64_t whole = 0;
+        std::size_t n = 0;
+        for (; n < pieces.size() && whole + pieces[n].size() <= remaining; ++n) {
+            whole += pieces[n].size();
+        }
+        if (n == pieces.size()) {
+            remaining -= whole;
+            return on_pieces(pieces);
+        }
+        last_pieces.assign(pieces.begin(), pieces.begin() + static_cast<std::ptrdiff_t>(n));
+        if (remaining > whole) {
+            last_pieces.push_back(pieces[n].first(static_cast<std::size_t>(remaining - whole)));
+        }
+        remaining = 0;
+        return last_pieces.empty() || on_pieces(last_pieces);
+    };
     for (std::uint32_t done = 0; done < sectors;) {
         const std::uint32_t count = std::min(sectors - done, kPieceSectors);
         if (std::uint64_t{extent.sector} + done + count > (std::uint64_t{1} << 32) ||
-            !read(extent.sector + done, count, buffer)) {
+            !lend(extent.sector + done, count, std::span(scratch.get(), scratch_size), within_extent)) {
             return false;
         }
-        const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, buffer.size()));
-        if (!on_piece(std::span<const std::byte>(buffer).first(piece))) {
-            return false;
-        }
-        remaining -= piece;
         done += count;
     }
     return true;

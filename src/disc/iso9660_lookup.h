@@ -15,6 +15,11 @@ namespace vorn {
 
 // Reads count sectors from first into out (count x 2048 bytes); false on failure.
 using SectorReader = std::function<bool(std::uint32_t first, std::uint32_t count, std::span<std::byte> out)>;
+// Hands count sectors from first to use as pieces where the source holds them, or read into
+// scratch (count x 2048 bytes) where it does not (see disc_read_sectors_in_place); false on
+// failure.
+using SectorLender = std::function<bool(std::uint32_t first, std::uint32_t count, std::span<std::byte> scratch,
+                                        const SectorPiecesHandler& use)>;
 // Takes the next piece of an extent's data; false stops the reading.
 using PieceHandler = std::function<bool(std::span<const std::byte> piece)>;
 
@@ -22,6 +27,10 @@ using PieceHandler = std::function<bool(std::span<const std::byte> piece)>;
 // of at most 1 MiB. False when a sector cannot be read or the handler says stop. Memory use
 // stays at one piece whatever size the extent claims.
 bool read_extent(const SectorReader& read, DiscExtent extent, const PieceHandler& on_piece);
+
+// The same, handing the extent's data over as pieces where the lender holds them, at most 1 MiB
+// of sectors at a time, the last cut at the extent's end; nothing is copied on the way.
+bool read_extent_in_place(const SectorLender& lend, DiscExtent extent, const SectorPiecesHandler& on_pieces);
 
 // Reads an extent whole into out; growing out piece by piece, so a size that claims more than
 // the image holds fails at the image's end instead of allocating the claim.

@@ -22,8 +22,10 @@ std::string read_whole_file(const std::filesystem::path& path, std::size_t longe
 }
 
 bool write_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
-    return write_file_atomically(
-        path, [bytes](const ContentSink& sink) { return sink(std::as_bytes(std::span(bytes.data(), bytes.size()))); });
+    return write_file_atomically(path, [bytes](const ContentSink& sink) {
+        const std::span<const std::byte> whole = std::as_bytes(std::span(bytes.data(), bytes.size()));
+        return sink(ContentPieces(&whole, 1));
+    });
 }
 
 bool ReadWindow::read_at(const RandomAccessFile& file, std::uint64_t offset, void* buffer, std::size_t bytes) {

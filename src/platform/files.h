@@ -64,9 +64,12 @@ bool write_to_file(const FileHandle& file, std::span<const std::byte> bytes);
 // replaced it; on false no temporary file remains. Reports nothing.
 bool write_file_atomically(const std::filesystem::path& path, std::string_view bytes);
 
-// Appends the next piece of the content; false when it could not be written.
-using ContentSink = std::function<bool(std::span<const std::byte> piece)>;
-// Produces the content by calling the sink once per piece; false aborts the write.
+// Pieces of memory whose bytes, one piece after another, are the next part of a content.
+using ContentPieces = std::span<const std::span<const std::byte>>;
+// Appends the next pieces of the content, as few writes as the system allows: many small pieces
+// cost about as little as one large one. False when they could not be written.
+using ContentSink = std::function<bool(ContentPieces pieces)>;
+// Produces the content by calling the sink with each next part; false aborts the write.
 using ContentProducer = std::function<bool(const ContentSink& sink)>;
 
 // The same for content too large to hold in memory at once: the target is replaced only when the

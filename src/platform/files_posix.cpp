@@ -1,9 +1,12 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <limits>
 #include <utility>
@@ -89,6 +92,45 @@ bool write_to_file(const FileHandle& file, std::span<const std::byte> bytes) {
 
 namespace {
 
+// As many pieces as one writev takes: the pieces a read lends (a hunk or a sector each, a
+// megabyte of them) go out in one or a few calls.
+bool write_pieces_to_file(const FileHandle& file, ContentPieces pieces) {
+    std::array<iovec, IOV_MAX> vectors{};
+    std::size_t next = 0;     // the first piece not yet wholly written
+    std::size_t written = 0;  // bytes of it already written
+    for (;;) {
+        std::size_t count = 0;
+        for (std::size_t i = next; i < pieces.size() && count < vectors.size(); ++i) {
+            const std::span<const std::byte> rest = pieces[i].subspan(i == next ? written : 0);
+            if (!rest.empty()) {
+                vectors[count++] = {const_cast<std::byte*>(rest.data()), rest.size()};
+            }
+        }
+        if (count == 0) {
+            return true;
+        }
+        const ssize_t result = ::writev(descriptor_of(file), vectors.data(), static_cast<int>(count));
+        if (result < 0 && errno == EINTR) {
+            continue;
+        }
+        if (result <= 0) {
+            return false;
+        }
+        // A short write ends anywhere, inside a piece included.
+        for (auto left = static_cast<std::size_t>(result); left > 0;) {
+            const std::size_t rest = pieces[next].size() - written;
+            if (left < rest) {
+                written += left;
+                left = 0;
+            } else {
+                left -= rest;
+                ++next;
+                written = 0;
+            }
+        }
+    }
+}
+
 // Makes the rename itself durable. Best effort: the target already holds the whole new
 // content, and losing the rename in a power cut leaves the whole old content.
 void sync_folder_of(const std::filesystem::path& path) {
@@ -111,7 +153,7 @@ bool write_file_atomically(const std::filesystem::path& path, const ContentProdu
     if (!file) {
         return false;
     }
-    bool written = produce([&file](std::span<const std::byte> piece) { return write_to_file(file, piece); });
+    bool written = produce([&file](ContentPieces pieces) { return write_pieces_to_file(file, pieces); });
     // The data must be on the disk before the rename, or a power cut can leave an empty target.
     written = written && ::fsync(descriptor_of(file)) == 0;
     // A failed close can mean data never reached the file.

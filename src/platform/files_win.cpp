@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <thread>
 #include <utility>
 
@@ -130,6 +132,61 @@ bool write_to_file(const FileHandle& file, std::span<const std::byte> bytes) {
     return true;
 }
 
+namespace {
+
+// Windows writes gathered pieces only to unbuffered files, in pieces of whole pages, so small
+// pieces are gathered into one buffer and written together: every WriteFile is a call into the
+// system of its own. Large ones are written as they are.
+class GatheringWriter {
+public:
+    explicit GatheringWriter(const FileHandle& file) : file_(file) {}
+
+    bool write(ContentPieces pieces) {
+        for (const std::span<const std::byte> piece : pieces) {
+            if (!take(piece)) {
+                return false;
+            }
+        }
+        return flush();
+    }
+
+private:
+    static constexpr std::size_t kGathered = 1u << 20;
+
+    // Gathers a small piece; writes a large one at once, and any piece when no memory can be
+    // had to gather in.
+    bool take(std::span<const std::byte> piece) {
+        if (piece.size() >= kGathered / 2 || !has_buffer()) {
+            return flush() && write_to_file(file_, piece);
+        }
+        if (gathered_ + piece.size() > kGathered && !flush()) {
+            return false;
+        }
+        std::memcpy(buffer_.get() + gathered_, piece.data(), piece.size());
+        gathered_ += piece.size();
+        return true;
+    }
+
+    bool has_buffer() {
+        if (!buffer_) {
+            buffer_.reset(new (std::nothrow) std::byte[kGathered]);
+        }
+        return buffer_ != nullptr;
+    }
+
+    bool flush() {
+        const bool written = gathered_ == 0 || write_to_file(file_, std::span(buffer_.get(), gathered_));
+        gathered_ = 0;
+        return written;
+    }
+
+    const FileHandle& file_;
+    std::unique_ptr<std::byte[]> buffer_;
+    std::size_t gathered_ = 0;
+};
+
+}  // namespace
+
 bool write_file_atomically(const std::filesystem::path& path, const ContentProducer& produce) {
     const std::wstring target = path.wstring();
     const std::wstring temporary = target + L".tmp";
@@ -137,7 +194,8 @@ bool write_file_atomically(const std::filesystem::path& path, const ContentProdu
     if (!file) {
         return false;
     }
-    bool written = produce([&file](std::span<const std::byte> piece) { return write_to_file(file, piece); });
+    GatheringWriter writer(file);
+    bool written = produce([&writer](ContentPieces pieces) { return writer.write(pieces); });
     // The data must be on the disk before the rename, or a power cut can leave an empty target.
     written = written && FlushFileBuffers(handle_of(file));
     // A failed close can mean data never reached the file.

@@ -41,8 +41,10 @@ enum class CopyResult { copied, unreadable, unwritable };
 
 // Streams one file from the disc into place, so that even the largest archive costs one piece
 // of memory; the target is replaced only once the whole file has been read and written. The
-// disc's verdict comes before the folder's: a file the image cannot give is named even when its
-// target cannot be written, since the image is what the player must mend first.
+// sectors go to the file from where the reader holds them, its cache of decoded hunks, without a
+// copy on the way. The disc's verdict comes before the folder's: a file the image cannot give is
+// named even when its target cannot be written, since the image is what the player must mend
+// first.
 CopyResult copy_disc_file(DiscReader& reader, const std::string& name, const std::filesystem::path& target) {
     DiscExtent extent;
     if (!disc_find_file(reader, name, extent) || extent.size == 0) {
@@ -52,8 +54,8 @@ CopyResult copy_disc_file(DiscReader& reader, const std::string& name, const std
     const bool written = write_file_atomically(target, [&](const ContentSink& sink) {
         bool sink_took_all = true;
         // After a failed write the rest of the file is still read, and dropped, for its verdict.
-        disc_gave_whole_file = disc_read_extent(reader, extent, [&](std::span<const std::byte> piece) {
-            sink_took_all = sink_took_all && sink(piece);
+        disc_gave_whole_file = disc_read_extent(reader, extent, [&](SectorPieces pieces) {
+            sink_took_all = sink_took_all && sink(pieces);
             return true;
         });
         return *disc_gave_whole_file && sink_took_all;
@@ -62,7 +64,7 @@ CopyResult copy_disc_file(DiscReader& reader, const std::string& name, const std
         return CopyResult::copied;
     }
     if (!disc_gave_whole_file) {  // the target could not even be opened
-        disc_gave_whole_file = disc_read_extent(reader, extent, [](std::span<const std::byte>) { return true; });
+        disc_gave_whole_file = disc_read_extent(reader, extent, [](SectorPieces) { return true; });
     }
     return *disc_gave_whole_file ? CopyResult::unwritable : CopyResult::unreadable;
 }

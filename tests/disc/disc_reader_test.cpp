@@ -27,6 +27,19 @@ std::string read_sectors_of(DiscReader& reader, std::uint32_t first, std::uint32
     return bytes;
 }
 
+// The same sectors as disc_read_sectors_in_place lends them, joined.
+std::string read_sectors_in_place_of(DiscReader& reader, std::uint32_t first, std::uint32_t count) {
+    std::vector<std::byte> scratch(std::size_t{count} * kDiscSectorSize);
+    std::string bytes;
+    const bool read = disc_read_sectors_in_place(reader, first, count, scratch, [&bytes](SectorPieces pieces) {
+        for (const std::span<const std::byte> piece : pieces) {
+            bytes.append(reinterpret_cast<const char*>(piece.data()), piece.size());
+        }
+        return true;
+    });
+    return read ? bytes : "read failed";
+}
+
 class DiscReaderTest : public ::testing::Test {
 protected:
     void TearDown() override { disc_close(reader); }
@@ -53,7 +66,7 @@ std::uint32_t image_sectors(const std::string& image, std::uint32_t iso_sectors)
 }
 
 // Every image made from large.iso must give back the ISO's own sectors, read to its last
-// sector, and fail one sector further.
+// sector, and fail one sector further; copied, and lent where the reader holds them.
 TEST_F(DiscReaderTest, EveryImageOfADiscGivesTheSameSectors) {
     const std::string iso = file_bytes(disc_fixture("large.iso"));
     ASSERT_GT(iso.size(), 6000u * kDiscSectorSize);
@@ -80,28 +93,31 @@ TEST_F(DiscReaderTest, EveryImageOfADiscGivesTheSameSectors) {
         DiscReaderSettings settings = disc_reader_settings_of_this_process();
         settings.read_ahead = workers;
         DiscReader reader_of_round(settings);
-        const auto read_round = [&reader_of_round](std::uint32_t first, std::uint32_t count) {
-            return read_sectors_of(reader_of_round, first, count);
-        };
         for (const std::string& image : images) {
-            SCOPED_TRACE(image + (workers ? " with workers" : " without workers"));
-            ASSERT_TRUE(disc_open(reader_of_round, disc_fixture(image)));
-            constexpr std::uint32_t kChunk = 61;  // not a multiple of any hunk's sectors
-            for (std::uint32_t first = 0; first < iso_sectors; first += kChunk) {
-                const std::uint32_t count = std::min(kChunk, iso_sectors - first);
-                ASSERT_TRUE(read_round(first, count) ==
-                            iso.substr(std::size_t{first} * kDiscSectorSize, std::size_t{count} * kDiscSectorSize))
-                    << "sectors from " << first;
+            for (const bool in_place : {false, true}) {
+                SCOPED_TRACE(image + (workers ? " with workers" : " without workers") + (in_place ? ", in place" : ""));
+                const auto read_round = [&](std::uint32_t first, std::uint32_t count) {
+                    return in_place ? read_sectors_in_place_of(reader_of_round, first, count)
+                                    : read_sectors_of(reader_of_round, first, count);
+                };
+                ASSERT_TRUE(disc_open(reader_of_round, disc_fixture(image)));
+                constexpr std::uint32_t kChunk = 61;  // not a multiple of any hunk's sectors
+                for (std::uint32_t first = 0; first < iso_sectors; first += kChunk) {
+                    const std::uint32_t count = std::min(kChunk, iso_sectors - first);
+                    ASSERT_TRUE(read_round(first, count) ==
+                                iso.substr(std::size_t{first} * kDiscSectorSize, std::size_t{count} * kDiscSectorSize))
+                        << "sectors from " << first;
+                }
+                const std::uint32_t sectors = image_sectors(image, iso_sectors);
+                ASSERT_GE(sectors, iso_sectors);
+                ASSERT_LT(sectors, iso_sectors + 4);
+                EXPECT_TRUE(read_round(iso_sectors, sectors - iso_sectors) ==
+                            std::string(std::size_t{sectors - iso_sectors} * kDiscSectorSize, '\0'));
+                EXPECT_EQ(read_round(sectors - 1, 1).size(), kDiscSectorSize) << "the last sector";
+                EXPECT_EQ(read_round(sectors, 1), "read failed") << "one beyond the last";
+                EXPECT_EQ(read_round(sectors - 1, 2), "read failed");
+                disc_close(reader_of_round);
             }
-            const std::uint32_t sectors = image_sectors(image, iso_sectors);
-            ASSERT_GE(sectors, iso_sectors);
-            ASSERT_LT(sectors, iso_sectors + 4);
-            EXPECT_TRUE(read_round(iso_sectors, sectors - iso_sectors) ==
-                        std::string(std::size_t{sectors - iso_sectors} * kDiscSectorSize, '\0'));
-            EXPECT_EQ(read_round(sectors - 1, 1).size(), kDiscSectorSize) << "the last sector";
-            EXPECT_EQ(read_round(sectors, 1), "read failed") << "one beyond the last";
-            EXPECT_EQ(read_round(sectors - 1, 2), "read failed");
-            disc_close(reader_of_round);
         }
     }
 }

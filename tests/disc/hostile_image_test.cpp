@@ -94,7 +94,7 @@ TEST(HostileImages, GzipClaimsBeyondWhatTheFileCanHoldAreRefusedWithoutInflating
         const auto last_sector = static_cast<std::uint32_t>(
             (std::uint64_t{c.extent.sector} * kDiscSectorSize + c.extent.size - 1) / kDiscSectorSize);
         EXPECT_FALSE(disc_read_sectors(reader, last_sector, 1, last));
-        EXPECT_FALSE(disc_read_extent(reader, c.extent, [](std::span<const std::byte>) { return true; }));
+        EXPECT_FALSE(disc_read_extent(reader, c.extent, [](SectorPieces) { return true; }));
         EXPECT_EQ(disc_boot_file_name(reader), "");
         if (counted) {
             const std::uint64_t read = bytes_read_by_this_process().value_or(0) - read_before.value_or(0);

@@ -13,6 +13,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace vorn {
 namespace {
@@ -39,21 +41,33 @@ void expect_old_content_kept(const std::filesystem::path& target) {
 
 const std::string kLargeContent(1 << 20, 'n');
 
+// The limit cuts the write that reaches it short, and fails the next: given whole, and given in
+// many pieces at once, whose short write ends inside one of them.
 TEST(WriteFileAtomicallyOnADisk, AFileSizeLimitFailsTheWrite) {
     const test::TempFolder folder;
     const std::filesystem::path target = folder.path() / "current.json";
     ASSERT_TRUE(write_file_atomically(target, "old content"));
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto saved_handler = std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
-    rlimit limited = saved;
-    limited.rlim_cur = 64 * 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const bool written = write_file_atomically(target, kLargeContent);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, saved_handler);
-    EXPECT_FALSE(written);
-    expect_old_content_kept(target);
+    std::vector<std::span<const std::byte>> pieces;
+    for (std::size_t at = 0; at < kLargeContent.size(); at += 3000) {
+        pieces.push_back(std::as_bytes(
+            std::span(kLargeContent).subspan(at, std::min<std::size_t>(3000, kLargeContent.size() - at))));
+    }
+    for (const bool in_pieces : {false, true}) {
+        SCOPED_TRACE(in_pieces ? "in pieces" : "whole");
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto saved_handler = std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+        rlimit limited = saved;
+        limited.rlim_cur = 64 * 1024;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const bool written =
+            in_pieces ? write_file_atomically(target, [&pieces](const ContentSink& sink) { return sink(pieces); })
+                      : write_file_atomically(target, kLargeContent);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, saved_handler);
+        EXPECT_FALSE(written);
+        expect_old_content_kept(target);
+    }
 }
 
 // A small tmpfs in a mount namespace of this process's own, where the system allows one.

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace vorn {
 namespace {
@@ -139,14 +140,45 @@ TEST(WriteFileAtomically, WritesContentGivenInPieces) {
     const std::filesystem::path target = folder.path() / "PLAYMAIN.QVB";
     const std::string piece(100000, 'x');
     ASSERT_TRUE(write_file_atomically(target, [&piece](const ContentSink& sink) {
+        const std::span<const std::byte> bytes = std::as_bytes(std::span(piece));
         for (int i = 0; i < 30; ++i) {
-            if (!sink(std::as_bytes(std::span(piece)))) {
+            if (!sink(ContentPieces(&bytes, 1))) {
                 return false;
             }
         }
         return true;
     }));
     EXPECT_EQ(std::filesystem::file_size(target), 3000000u);
+}
+
+// Pieces given at once, as a read lends a disc's sectors: more than one gathered write takes (a
+// thousand on Linux), and more small ones than Windows gathers into one write, with empty and
+// large ones among them, all land in order.
+TEST(WriteFileAtomically, WritesManyPiecesGivenAtOnce) {
+    const TempFolder folder;
+    const std::filesystem::path target = folder.path() / "DIRECTOR.QVB";
+    const std::string content = pattern(6'000'000);
+    std::vector<std::span<const std::byte>> pieces;
+    std::size_t at = 0;
+    const auto add = [&](std::size_t size) {
+        pieces.push_back(std::as_bytes(std::span(content).subspan(at, size)));
+        at += size;
+    };
+    for (int i = 0; i < 1500; ++i) {
+        add(2048);
+    }
+    add(0);
+    add(600'000);
+    add(1);
+    for (int i = 0; i < 700; ++i) {
+        add(3000);
+    }
+    const std::size_t rest = content.size() - at;
+    ASSERT_TRUE(write_file_atomically(target, [&](const ContentSink& sink) {
+        const std::span<const std::byte> last = std::as_bytes(std::span(content).subspan(at, rest));
+        return sink(pieces) && sink(ContentPieces(&last, 1));
+    }));
+    EXPECT_TRUE(content_of(target) == content);
 }
 
 // Whatever step fails, the target keeps its old content and no temporary file remains.
@@ -156,7 +188,8 @@ TEST(WriteFileAtomically, AFailedWriteKeepsTheOldFile) {
     ASSERT_TRUE(write_file_atomically(target, "old"));
 
     EXPECT_FALSE(write_file_atomically(target, [](const ContentSink& sink) {
-        sink(std::as_bytes(std::span(std::string_view("half of the new"))));
+        const std::span<const std::byte> half = std::as_bytes(std::span(std::string_view("half of the new")));
+        sink(ContentPieces(&half, 1));
         return false;  // the content could not be produced whole
     }));
     EXPECT_EQ(content_of(target), "old");

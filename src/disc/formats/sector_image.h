@@ -1,6 +1,7 @@
 #pragma once
 // An open disc image of any kind, as what it gives: 2048-byte user-data sectors. And the file an
 // image is opened from.
+#include "disc/disc_sectors.h"
 #include "platform/files.h"
 
 #include <cstddef>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <system_error>
 
@@ -23,6 +25,18 @@ public:
     // Copies count sectors from first_sector into out (count x 2048 bytes). False for a sector
     // beyond the image or when the image cannot give it.
     virtual bool read_sectors(std::uint32_t first_sector, std::uint32_t count, std::byte* out) = 0;
+
+    // The same sectors handed to use as pieces of the memory they lie in, valid until use returns
+    // (see disc_read_sectors_in_place). An image that keeps no decoded sectors reads them into
+    // scratch (count x 2048 bytes) and hands that over; false as read_sectors, or use's false.
+    virtual bool read_sectors_in_place(std::uint32_t first_sector, std::uint32_t count, std::span<std::byte> scratch,
+                                       const SectorPiecesHandler& use) {
+        if (!read_sectors(first_sector, count, scratch.data())) {
+            return false;
+        }
+        const std::span<const std::byte> sectors = scratch.first(std::size_t{count} * kDiscSectorSize);
+        return count == 0 || use(SectorPieces(&sectors, 1));
+    }
 
     // The most bytes the image can give, when its file bounds that below what any disc holds (a
     // compressed file can expand only so far): no extent that ends beyond can be read.

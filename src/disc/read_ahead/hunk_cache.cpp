@@ -29,7 +29,7 @@ CacheEntry& HunkCache::insert_pending(std::uint32_t hunk) {
     ++size_;
     CacheEntry& entry = slots_[slot];
     entry.ready = false;
-    entry.copying.store(false, std::memory_order_relaxed);
+    entry.in_use.store(false, std::memory_order_relaxed);
     entry.hunk_ = hunk;
     entry.last_use = ++use_clock_;
     link_newest(slot);
@@ -96,7 +96,7 @@ void HunkCache::evict_hunks() {
     for (std::uint32_t slot = oldest_; batch > 0 && slot != kNoSlot;) {
         const CacheEntry& entry = slots_[slot];
         const std::uint32_t newer = entry.newer_;
-        if (entry.ready && !entry.copying.load(std::memory_order_acquire)) {
+        if (entry.ready && !entry.in_use.load(std::memory_order_acquire)) {
             erase(slot);
             --batch;
         }

@@ -21,10 +21,11 @@ struct CacheEntry {
     std::byte* data = nullptr;   // the decoded hunk (hunk-size bytes of the cache's storage) once ready
     bool ready = false;          // false while some thread decodes the hunk
     std::uint64_t last_use = 0;  // use-clock stamp of the creation or the last hit
-    // While set, the reading thread copies out of data without the lock, so it must stay. Set
-    // under the lock; cleared by the reading thread without it once the copy is done (a release,
-    // which eviction's acquire pairs with, so that no storage is freed while it is read).
-    std::atomic<bool> copying = false;
+    // While set, the reading thread has lent data to its caller, who reads it without the lock,
+    // so it must stay. Set under the lock; cleared by the reading thread without it once the
+    // caller is done (a release, which eviction's acquire pairs with, so that no storage is freed
+    // while it is read).
+    std::atomic<bool> in_use = false;
 
 private:
     friend class HunkCache;
@@ -52,7 +53,7 @@ public:
 
     // Above capacity, removes the least recently used quarter of the capacity (at least one) among the ready
     // entries. Pending entries are never removed (another thread is filling them), nor those the
-    // reading thread is copying from.
+    // reading thread is using.
     void evict_hunks();
 
     // A hunk-sized buffer for a new entry's data, from the storage of evicted hunks when there

@@ -64,6 +64,10 @@ constexpr std::chrono::microseconds kLockSpin{20};
 // codec's take longer, and then it sleeps.
 constexpr std::chrono::microseconds kDecodeSpin{100};
 
+// The most hunk bytes that one hand-over of lent sectors holds in use: an extraction's read of a
+// megabyte of DVD hunks goes out in one hand-over.
+constexpr std::uint64_t kLentHunkBytes = 1u << 20;
+
 }  // namespace
 
 ReadAheadImage::ReadAheadImage(bool spin_waits)
@@ -203,7 +207,7 @@ void ReadAheadImage::worker_loop(BlockDecoder& decoder) {
         }
         lock_spinning(lock, lock_spin_);
         // A failed hunk is left to an on-demand decode by the reader, which reports the failure.
-        settle_decode(hunk, *pending, decoded, data);
+        settle_decode(hunk, *pending, decoded, data, Use::none);
         wake_owed = true;
     }
 }
@@ -219,14 +223,19 @@ bool ReadAheadImage::decode_hunk(BlockDecoder& decoder, std::uint32_t hunk, std:
     return true;
 }
 
-void ReadAheadImage::settle_decode(std::uint32_t hunk, CacheEntry& pending, bool decoded, std::byte* data) {
+void ReadAheadImage::settle_decode(std::uint32_t hunk, CacheEntry& pending, bool decoded, std::byte* data, Use use) {
     // Only the thread that made a pending entry removes it, and eviction passes over it, so the
     // entry is still there.
     if (decoded) {
         pending.data = data;
         pending.ready = true;
+        if (use == Use::by_reader) {
+            pending.in_use.store(true, std::memory_order_relaxed);
+        }
     } else {
-        cache_.give_back_buffer(data);
+        if (data != nullptr) {
+            cache_.give_back_buffer(data);
+        }
         cache_.remove(hunk);  // absent again: the next reader of it decodes it anew
     }
     cache_.evict_hunks();
@@ -270,14 +279,6 @@ void ReadAheadImage::schedule_read_ahead(std::uint32_t first_sector, std::uint32
     cache_changed_.notify_all();
 }
 
-void ReadAheadImage::copy_frames(const std::byte* hunk_data, std::uint32_t first_frame, std::uint32_t frames,
-                                 std::byte* out) const {
-    for (std::uint32_t k = 0; k < frames; ++k) {
-        const std::size_t position = std::size_t{first_frame + k} * frame_size_ + user_data_offset_;
-        std::memcpy(out + std::size_t{k} * kDiscSectorSize, hunk_data + position, kDiscSectorSize);
-    }
-}
-
 ReadAheadImage::SectorRun ReadAheadImage::run_at(std::uint64_t sector, std::uint32_t wanted) const {
     SectorRun run;
     run.hunk = static_cast<std::uint32_t>(sector / sectors_per_hunk_);
@@ -287,52 +288,28 @@ ReadAheadImage::SectorRun ReadAheadImage::run_at(std::uint64_t sector, std::uint
     return run;
 }
 
-std::uint32_t ReadAheadImage::copy_ready_hunks(std::unique_lock<std::mutex>& lock, std::uint64_t sector,
-                                               std::uint32_t wanted, std::byte* out, ReadAheadCounters& counters) {
-    // Every ready hunk in a row is stamped and marked in one pass, then all are copied without
-    // the lock, so that the workers settle their hunks meanwhile; eviction passes over the
-    // marked entries until the copies are done.
-    std::uint32_t served = 0;
-    held_copies_.clear();
-    while (served < wanted && sector + served < total_sectors_) {
-        const SectorRun run = run_at(sector + served, wanted - served);
-        CacheEntry* entry = cache_.find(run.hunk);
-        if (entry == nullptr || !entry->ready) {
-            break;
-        }
-        cache_.touch(*entry);
-        counters.cache_hits += run.frames;
-        entry->copying.store(true, std::memory_order_relaxed);
-        held_copies_.push_back({entry, run, out + std::size_t{served} * kDiscSectorSize});
-        served += run.frames;
-    }
-    lock.unlock();
-    for (const HeldCopy& copy : held_copies_) {
-        copy_frames(copy.entry->data, copy.run.first_frame, copy.run.frames, copy.out);
-        copy.entry->copying.store(false, std::memory_order_release);
-    }
-    lock_spinning(lock, lock_spin_);
-    return served;
-}
-
-bool ReadAheadImage::decode_on_demand(std::unique_lock<std::mutex>& lock, const SectorRun& run, std::byte* out,
-                                      ReadAheadCounters& counters) {
+ReadAheadImage::OnDemand ReadAheadImage::decode_on_demand(std::unique_lock<std::mutex>& lock, const SectorRun& run,
+                                                          ReadAheadCounters& counters, Use use) {
     CacheEntry& pending = cache_.insert_pending(run.hunk);
     ++counters.on_demand_decodes;
     std::byte* const buffer = cache_.take_buffer();
     lock.unlock();
     const bool decoded = decode_hunk(source_->reading_decoder(), run.hunk, buffer);
     // A hunk of several blocks fails whole when one of them does, but a sector is refused only
-    // for its own block: the run's blocks are then decoded alone, and the hunk is not cached.
-    const bool run_decoded = decoded || (out != nullptr && decode_run_blocks(run, buffer));
-    if (run_decoded && out != nullptr) {
-        copy_frames(buffer, run.first_frame, run.frames, out);
+    // for its own block: for the reader the run's blocks are then decoded alone, and the hunk is
+    // not cached.
+    const bool run_decoded = decoded || (use == Use::by_reader && decode_run_blocks(run, buffer));
+    if (run_decoded && run.frames > 0) {
         counters.cache_hits += run.frames - 1;  // the sectors after the first find the hunk ready
     }
     lock_spinning(lock, lock_spin_);
-    settle_decode(run.hunk, pending, decoded, buffer);
+    // A buffer that holds only the run stays the reader's until it has handed the run over.
+    settle_decode(run.hunk, pending, decoded, decoded || !run_decoded ? buffer : nullptr, use);
     cache_changed_.notify_all();
-    return run_decoded;
+    if (decoded) {
+        return {.entry = &pending};
+    }
+    return {.run_only = run_decoded ? buffer : nullptr};
 }
 
 bool ReadAheadImage::decode_run_blocks(const SectorRun& run, std::byte* hunk_data) {
@@ -355,15 +332,15 @@ bool ReadAheadImage::decode_a_later_hunk(std::unique_lock<std::mutex>& lock, Lat
             // A failure is not reported here: the hunk is absent again, and the read reports it
             // when it gets there and the hunk fails once more, exactly as without this decode.
             const SectorRun whole_hunk{static_cast<std::uint32_t>(later.next++), 0, 0};
-            decode_on_demand(lock, whole_hunk, nullptr, counters);
+            decode_on_demand(lock, whole_hunk, counters, Use::none);
             return true;
         }
     }
     return false;
 }
 
-bool ReadAheadImage::read_sectors(std::uint32_t first_sector, std::uint32_t count, std::byte* out,
-                                  ReadAheadCounters& counters) {
+bool ReadAheadImage::read_sectors_in_place(std::uint32_t first_sector, std::uint32_t count, ReadAheadCounters& counters,
+                                           const SectorPiecesHandler& use) {
     if (!is_open()) {
         return false;
     }
@@ -372,23 +349,34 @@ bool ReadAheadImage::read_sectors(std::uint32_t first_sector, std::uint32_t coun
     }
     const std::uint64_t end_sector = std::min<std::uint64_t>(std::uint64_t{first_sector} + count, total_sectors_);
     LaterHunks later{.next = 0, .last = end_sector == 0 ? 0 : (end_sector - 1) / sectors_per_hunk_};
+    Lent lent;
     std::unique_lock lock(cache_lock_, std::defer_lock);
     lock_spinning(lock, lock_spin_);
-    for (std::uint32_t i = 0; i < count;) {
+    bool read = true;
+    for (std::uint32_t i = 0; read && i < count;) {
         const std::uint64_t sector = std::uint64_t{first_sector} + i;
         if (sector >= total_sectors_) {
-            return false;
+            read = false;
+            break;
         }
         const SectorRun run = run_at(sector, count - i);
-        const CacheEntry* entry = cache_.find(run.hunk);
-        std::byte* const destination = out + std::size_t{i} * kDiscSectorSize;
+        CacheEntry* entry = cache_.find(run.hunk);
         if (entry == nullptr) {
-            if (!decode_on_demand(lock, run, destination, counters)) {
-                return false;
+            const OnDemand decoded = decode_on_demand(lock, run, counters, Use::by_reader);
+            if (decoded.run_only != nullptr) {
+                read = hand_over_run_only(lock, lent, decoded.run_only, run, use);
+                i += run.frames;
+                continue;
             }
-            i += run.frames;
+            entry = decoded.entry;
+            if (entry == nullptr) {
+                read = false;
+                break;
+            }
         } else if (entry->ready) {
-            i += copy_ready_hunks(lock, sector, count - i, destination, counters);
+            cache_.touch(*entry);
+            counters.cache_hits += run.frames;
+            entry->in_use.store(true, std::memory_order_relaxed);
         } else {
             // A worker is decoding it. The workers take the queue's hunks in order, each time
             // just ahead of the reader, so the reader would spend every such wait idle: it
@@ -397,9 +385,74 @@ bool ReadAheadImage::read_sectors(std::uint32_t first_sector, std::uint32_t coun
             if (!decode_a_later_hunk(lock, later, counters)) {
                 wait_for_a_decode(lock);
             }
+            continue;
+        }
+        lent.hunks.push_back(entry);
+        lend_frames(lent, entry->data, run);
+        i += run.frames;
+        if (std::uint64_t{lent.hunks.size()} * hunk_size_ >= kLentHunkBytes && i < count) {
+            lock.unlock();
+            read = hand_over(lent, use);
+            lock_spinning(lock, lock_spin_);
         }
     }
-    return true;
+    lock.unlock();
+    if (read && !lent.pieces.empty()) {
+        return hand_over(lent, use);
+    }
+    end_lending(lent);
+    return read;
+}
+
+bool ReadAheadImage::read_sectors(std::uint32_t first_sector, std::uint32_t count, std::byte* out,
+                                  ReadAheadCounters& counters) {
+    std::byte* next = out;
+    return read_sectors_in_place(first_sector, count, counters, [&next](SectorPieces pieces) {
+        for (const std::span<const std::byte> piece : pieces) {
+            std::memcpy(next, piece.data(), piece.size());
+            next += piece.size();
+        }
+        return true;
+    });
+}
+
+void ReadAheadImage::lend_frames(Lent& lent, const std::byte* hunk_data, const SectorRun& run) const {
+    for (std::uint32_t k = 0; k < run.frames; ++k) {
+        const std::byte* const sector = hunk_data + std::size_t{run.first_frame + k} * frame_size_ + user_data_offset_;
+        // Frames of bare sectors follow one another, and so may hunks in the cache's storage.
+        if (!lent.pieces.empty() && lent.pieces.back().data() + lent.pieces.back().size() == sector) {
+            lent.pieces.back() = {lent.pieces.back().data(), lent.pieces.back().size() + kDiscSectorSize};
+        } else {
+            lent.pieces.emplace_back(sector, kDiscSectorSize);
+        }
+    }
+}
+
+bool ReadAheadImage::hand_over_run_only(std::unique_lock<std::mutex>& lock, Lent& lent, std::byte* buffer,
+                                        const SectorRun& run, const SectorPiecesHandler& use) {
+    lock.unlock();
+    bool used = lent.pieces.empty() || hand_over(lent, use);
+    if (used) {
+        lend_frames(lent, buffer, run);
+        used = hand_over(lent, use);
+    }
+    lock_spinning(lock, lock_spin_);
+    cache_.give_back_buffer(buffer);
+    return used;
+}
+
+bool ReadAheadImage::hand_over(Lent& lent, const SectorPiecesHandler& use) {
+    const bool used = use(lent.pieces);
+    end_lending(lent);
+    return used;
+}
+
+void ReadAheadImage::end_lending(Lent& lent) {
+    for (CacheEntry* entry : lent.hunks) {
+        entry->in_use.store(false, std::memory_order_release);
+    }
+    lent.pieces.clear();
+    lent.hunks.clear();
 }
 
 ReadAheadSnapshot ReadAheadImage::read_ahead_snapshot() {

@@ -3,6 +3,7 @@
 // one block, or as many small blocks as make up 64 KiB. User-data sectors come out of decoded
 // hunks, with two read-ahead workers that decode, each through a decoder of its own, the hunks a
 // sequential reader will want next.
+#include "disc/disc_sectors.h"
 #include "disc/read_ahead/block_source.h"
 #include "disc/read_ahead/hunk_cache.h"
 #include "disc/read_ahead/spin_wait.h"
@@ -53,8 +54,15 @@ public:
     void start_read_ahead();
     [[nodiscard]] bool is_open() const { return source_ != nullptr; }
 
-    // Copies count sectors from first_sector into out (count x 2048 bytes). Not to be called
-    // from two threads at once.
+    // Hands count sectors from first_sector to use where they lie in the cache, in one or more
+    // calls, each with the next pieces; the hunks they lie in stay cached until that call
+    // returns. A call holds at most about a megabyte of hunks, or one hunk, so that the cache
+    // outgrows its capacity by no more while its hunks cannot be evicted; use may read the image
+    // meanwhile. False for a sector beyond the image or in a block that cannot be decoded, or once
+    // use returns false. Not to be called from two threads at once.
+    bool read_sectors_in_place(std::uint32_t first_sector, std::uint32_t count, ReadAheadCounters& counters,
+                               const SectorPiecesHandler& use);
+    // The same sectors copied into out (count x 2048 bytes).
     bool read_sectors(std::uint32_t first_sector, std::uint32_t count, std::byte* out, ReadAheadCounters& counters);
 
     // Stops and joins the workers (each finishes its decode first), empties the cache and the
@@ -66,8 +74,11 @@ public:
 private:
     void worker_loop(BlockDecoder& decoder);
     // Under the cache lock: the pending entry of a decoded hunk becomes ready with data, or is
-    // removed when the decode failed; then eviction. The caller wakes every waiter.
-    void settle_decode(std::uint32_t hunk, CacheEntry& pending, bool decoded, std::byte* data);
+    // removed when the decode failed, data given back unless it is null (the caller keeps it);
+    // then eviction. The caller wakes every waiter.
+    // With Use::by_reader the entry is marked in use before eviction can see it.
+    enum class Use { none, by_reader };
+    void settle_decode(std::uint32_t hunk, CacheEntry& pending, bool decoded, std::byte* data, Use use);
     // Under the cache lock, while a worker decodes a hunk the reading thread needs: returns once
     // some decode has settled since, or on a spurious wake-up.
     void wait_for_a_decode(std::unique_lock<std::mutex>& lock);
@@ -80,15 +91,17 @@ private:
         std::uint32_t frames = 0;
     };
     [[nodiscard]] SectorRun run_at(std::uint64_t sector, std::uint32_t wanted) const;
-    // Under the cache lock, released while copying: copies the sectors of the ready hunks that
-    // follow one another from sector on (at most wanted sectors) and returns how many.
-    std::uint32_t copy_ready_hunks(std::unique_lock<std::mutex>& lock, std::uint64_t sector, std::uint32_t wanted,
-                                   std::byte* out, ReadAheadCounters& counters);
+    // What an on-demand decode gives: the hunk's entry, ready (and with Use::by_reader in use);
+    // or, for the reader, when the hunk failed but the blocks of the run's sectors decoded alone,
+    // a buffer of the cache's storage that holds them, the reader's to give back; or neither.
+    struct OnDemand {
+        CacheEntry* entry = nullptr;
+        std::byte* run_only = nullptr;
+    };
     // Under the cache lock, released while decoding: decodes a hunk that has no entry through the
-    // reading thread's decoder, caches it and, unless out is null, copies the run's sectors; false when the
-    // decode failed.
-    bool decode_on_demand(std::unique_lock<std::mutex>& lock, const SectorRun& run, std::byte* out,
-                          ReadAheadCounters& counters);
+    // reading thread's decoder and caches it; the run's sectors after its first count as hits.
+    OnDemand decode_on_demand(std::unique_lock<std::mutex>& lock, const SectorRun& run, ReadAheadCounters& counters,
+                              Use use);
     // The hunks of one read, from next to last, that its reading thread has not yet looked over
     // for one to decode while it waits.
     struct LaterHunks {
@@ -98,21 +111,31 @@ private:
     // Under the cache lock, released while decoding: decodes on demand the first of the later
     // hunks that has no entry and returns true, or returns false when each has one.
     bool decode_a_later_hunk(std::unique_lock<std::mutex>& lock, LaterHunks& later, ReadAheadCounters& counters);
-    void copy_frames(const std::byte* hunk_data, std::uint32_t first_frame, std::uint32_t frames, std::byte* out) const;
     // Decodes the source's blocks of a hunk into out; false when one cannot be decoded.
     bool decode_hunk(BlockDecoder& decoder, std::uint32_t hunk, std::byte* out) const;
     // Decodes through the reading thread's decoder only the blocks that hold the run's sectors,
     // each where it lies in the hunk's data; false when one cannot be decoded.
     bool decode_run_blocks(const SectorRun& run, std::byte* hunk_data);
 
-    struct HeldCopy {
-        CacheEntry* entry = nullptr;
-        SectorRun run;
-        std::byte* out = nullptr;
+    // What a read lends: the pieces, and the hunks they lie in, in use until handed over.
+    struct Lent {
+        std::vector<std::span<const std::byte>> pieces;
+        std::vector<CacheEntry*> hunks;
     };
+    // Adds the run's sectors in a hunk's data to what is lent (the caller adds the hunk).
+    void lend_frames(Lent& lent, const std::byte* hunk_data, const SectorRun& run) const;
+    // Under the cache lock, released while handing over: hands over what is lent so far, then the
+    // run's sectors out of a buffer that holds only them (see OnDemand), and gives it back; use's
+    // answer.
+    bool hand_over_run_only(std::unique_lock<std::mutex>& lock, Lent& lent, std::byte* buffer, const SectorRun& run,
+                            const SectorPiecesHandler& use);
+    // Hands the pieces to use (without the cache lock), then ends the use of their hunks; use's
+    // answer.
+    static bool hand_over(Lent& lent, const SectorPiecesHandler& use);
+    // Ends the use of the lent hunks, without the cache lock, and forgets their pieces.
+    static void end_lending(Lent& lent);
 
     std::unique_ptr<BlockSource> source_;  // its reading decoder is used only by the thread that reads
-    std::vector<HeldCopy> held_copies_;    // the reading thread's, kept to reuse its storage
     std::array<std::unique_ptr<BlockDecoder>, 2> worker_decoders_;
     std::array<std::thread, 2> workers_;
 

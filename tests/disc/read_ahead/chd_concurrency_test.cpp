@@ -16,12 +16,13 @@ namespace {
 using test::disc_fixture;
 
 // The reading thread and both read-ahead workers on one image: forwards in small reads and in
-// reads of a megabyte, as the extraction reads (the reading thread then decodes later hunks of
-// its read while the workers decode the ones it waits for), back to the start, far ahead, and a
-// close while the workers still have a full queue. The data must stay right;
-// ThreadSanitizer watches the locking, both for threads that sleep at once when they wait and for
-// threads that spin first. CSO and ZSO blocks go through the same machinery with decoders of
-// their own (a file handle and an inflater each).
+// reads of a megabyte, copied and, as the extraction reads, lent in place (the reading thread then
+// decodes later hunks of its read while the workers decode the ones it waits for, and the workers
+// fill and evict hunks while the reader holds others), back to the start, far ahead, and a close
+// while the workers still have a full queue. The data must stay right; ThreadSanitizer watches
+// the locking, both for threads that sleep at once when they wait and for threads that spin
+// first. CSO and ZSO blocks go through the same machinery with decoders of their own (a file
+// handle and an inflater each).
 class ChdConcurrency : public testing::TestWithParam<bool> {};
 
 TEST_P(ChdConcurrency, ReadsRightThroughJumpsAndAnEarlyClose) {
@@ -33,6 +34,17 @@ TEST_P(ChdConcurrency, ReadsRightThroughJumpsAndAnEarlyClose) {
         std::string out(std::size_t{count} * kDiscSectorSize, '\0');
         ASSERT_TRUE(image.read_sectors(first, count, reinterpret_cast<std::byte*>(out.data()), counters));
         ASSERT_EQ(out, iso.substr(std::size_t{first} * kDiscSectorSize, out.size())) << "sectors from " << first;
+    };
+    const auto expect_lent_sectors = [&](std::uint32_t first, std::uint32_t count) {
+        std::string lent;
+        ASSERT_TRUE(image.read_sectors_in_place(first, count, counters, [&lent](SectorPieces pieces) {
+            for (const std::span<const std::byte> piece : pieces) {
+                lent.append(reinterpret_cast<const char*>(piece.data()), piece.size());
+            }
+            return true;
+        }));
+        ASSERT_EQ(lent, iso.substr(std::size_t{first} * kDiscSectorSize, std::size_t{count} * kDiscSectorSize))
+            << "sectors from " << first;
     };
     const auto blocks_of = [](const std::string& name) {
         ImageFile file = test::image_file(disc_fixture(name));
@@ -49,12 +61,13 @@ TEST_P(ChdConcurrency, ReadsRightThroughJumpsAndAnEarlyClose) {
         for (; first < sectors / 2; first += 32) {
             expect_sectors(first, 32);
         }
-        for (; first + 512 <= sectors - 300; first += 512) {
-            expect_sectors(first, 512);
+        for (bool lent = true; first + 512 <= sectors - 300; first += 512, lent = !lent) {
+            lent ? expect_lent_sectors(first, 512) : expect_sectors(first, 512);
         }
         expect_sectors(0, 8);
         expect_sectors(sectors - 300, 300);
         expect_sectors(sectors / 3, 64);
+        expect_lent_sectors(sectors / 4, 1000);
         image.close();  // mid-stream: the workers still have most of a window queued
     }
 }

@@ -30,14 +30,14 @@ TEST(HunkCache, EvictsTheLeastRecentlyUsedQuarterAndNeverAPendingHunk) {
     EXPECT_EQ(cache.size(), 7u);
 }
 
-TEST(HunkCache, EvictionPassesOverTheEntryBeingCopied) {
+TEST(HunkCache, EvictionPassesOverTheEntryInUse) {
     HunkCache cache;
     cache.reset(4, 8, 4096);
     for (std::uint32_t hunk = 0; hunk < 5; ++hunk) {
         cache.insert_pending(hunk).ready = true;
     }
-    cache.find(0)->copying.store(true);
-    cache.evict_hunks();  // 5 > 4: one goes, the oldest that is not being copied
+    cache.find(0)->in_use.store(true);
+    cache.evict_hunks();  // 5 > 4: one goes, the oldest that is not in use
     EXPECT_NE(cache.find(0), nullptr);
     EXPECT_EQ(cache.find(1), nullptr);
     EXPECT_EQ(cache.size(), 4u);

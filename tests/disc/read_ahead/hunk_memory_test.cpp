@@ -58,25 +58,30 @@ namespace {
 // own memory (and Wine's, under Wine) beside it.
 constexpr std::size_t kReaderMemoryBound = 96u << 20;
 
-// 16 hunks of 2, 8 and 16 MiB (the largest hunk the reader takes): every sector read as the
-// extraction reads, a megabyte at a time, with the read-ahead workers where the reader starts
-// them.
+// 16 hunks of 2, 8 and 16 MiB (the largest hunk the reader takes): every sector read a megabyte
+// at a time, copied, and lent in place as the extraction reads, with the read-ahead workers where
+// the reader starts them.
 TEST(HunkMemory, StaysBoundedWhateverTheHunkSize) {
     DiscReader reader(disc_reader_settings_of_this_process());
     std::vector<std::byte> piece(std::size_t{512} * kDiscSectorSize);
-    for (const std::uint32_t mib : {2u, 8u, 16u}) {
-        const std::string image = "hostile/hunks-" + std::to_string(mib) + "mib.chd";
-        SCOPED_TRACE(image);
-        const std::size_t before = live_bytes.load();
-        peak_bytes = before;
-        ASSERT_TRUE(disc_open(reader, test::disc_fixture(image)));
-        const std::uint32_t sectors = 16 * mib * 512;
-        for (std::uint32_t sector = 0; sector < sectors; sector += 512) {
-            ASSERT_TRUE(disc_read_sectors(reader, sector, 512, piece)) << "sectors from " << sector;
+    for (const bool in_place : {false, true}) {
+        for (const std::uint32_t mib : {2u, 8u, 16u}) {
+            const std::string image = "hostile/hunks-" + std::to_string(mib) + "mib.chd";
+            SCOPED_TRACE(image + (in_place ? ", in place" : ""));
+            const std::size_t before = live_bytes.load();
+            peak_bytes = before;
+            ASSERT_TRUE(disc_open(reader, test::disc_fixture(image)));
+            const std::uint32_t sectors = 16 * mib * 512;
+            for (std::uint32_t sector = 0; sector < sectors; sector += 512) {
+                ASSERT_TRUE(
+                    in_place ? disc_read_sectors_in_place(reader, sector, 512, piece, [](SectorPieces) { return true; })
+                             : disc_read_sectors(reader, sector, 512, piece))
+                    << "sectors from " << sector;
+            }
+            disc_close(reader);
+            EXPECT_LT(peak_bytes.load() - before, kReaderMemoryBound)
+                << "peak " << ((peak_bytes.load() - before) >> 20) << " MiB";
         }
-        disc_close(reader);
-        EXPECT_LT(peak_bytes.load() - before, kReaderMemoryBound)
-            << "peak " << ((peak_bytes.load() - before) >> 20) << " MiB";
     }
 }
 

@@ -1,0 +1,226 @@
+// Reading sectors in place: the read-ahead image hands over the memory its cached hunks lie in
+// instead of copying them. A source of made-up blocks, each byte of which says where it lies,
+// shows that the pieces hold exactly the sectors asked for, whatever the frame layout, and that a
+// hunk stays while it is lent.
+#include "disc/disc_reader.h"
+#include "disc/read_ahead/block_source.h"
+#include "disc/read_ahead/read_ahead_image.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vorn {
+namespace {
+
+std::byte pattern_byte(std::uint32_t block, std::size_t offset) {
+    return static_cast<std::byte>((block * 131 + offset * 7 + offset / 251) & 0xFF);
+}
+
+class PatternDecoder final : public BlockDecoder {
+public:
+    PatternDecoder(std::uint32_t block_size, std::uint32_t failing_block)
+        : block_size_(block_size), failing_block_(failing_block) {}
+
+    bool decode(std::uint32_t block, std::byte* out) override {
+        for (std::size_t offset = 0; offset < block_size_; ++offset) {
+            out[offset] = pattern_byte(block, offset);
+        }
+        return block != failing_block_;
+    }
+
+private:
+    std::uint32_t block_size_;
+    std::uint32_t failing_block_;
+};
+
+// Blocks of the pattern, one of them (failing_block) damaged; no read-ahead workers.
+class PatternBlocks final : public BlockSource {
+public:
+    explicit PatternBlocks(BlockLayout layout, std::uint32_t failing_block = UINT32_MAX)
+        : layout_(layout), decoder_(layout.block_size, failing_block) {}
+
+    [[nodiscard]] BlockLayout layout() const override { return layout_; }
+    BlockDecoder& reading_decoder() override { return decoder_; }
+    std::unique_ptr<BlockDecoder> worker_decoder() override { return nullptr; }
+
+private:
+    BlockLayout layout_;
+    PatternDecoder decoder_;
+};
+
+BlockLayout layout_of(std::uint32_t frame_size, std::uint32_t user_data_offset, std::uint32_t frames_per_block,
+                      std::uint32_t blocks) {
+    return {.block_size = frame_size * frames_per_block,
+            .block_count = blocks,
+            .frame_size = frame_size,
+            .user_data_offset = user_data_offset,
+            .total_sectors = frames_per_block * blocks};
+}
+
+// The user data of sectors first to first + count - 1, as the pattern lays them out.
+std::string expected_sectors(const BlockLayout& layout, std::uint32_t first, std::uint32_t count) {
+    const std::uint32_t per_block = layout.block_size / layout.frame_size;
+    std::string bytes;
+    for (std::uint32_t sector = first; sector < first + count; ++sector) {
+        const std::size_t start = std::size_t{sector % per_block} * layout.frame_size + layout.user_data_offset;
+        for (std::size_t i = 0; i < kDiscSectorSize; ++i) {
+            bytes.push_back(static_cast<char>(pattern_byte(sector / per_block, start + i)));
+        }
+    }
+    return bytes;
+}
+
+// What one read in place handed over: the pieces joined, and each call's bytes.
+struct Lent {
+    bool read = false;
+    std::string bytes;
+    std::vector<std::size_t> call_bytes;
+};
+
+Lent read_in_place(ReadAheadImage& image, std::uint32_t first, std::uint32_t count, ReadAheadCounters& counters) {
+    Lent lent;
+    lent.read = image.read_sectors_in_place(first, count, counters, [&lent](SectorPieces pieces) {
+        lent.call_bytes.push_back(0);
+        for (const std::span<const std::byte> piece : pieces) {
+            lent.bytes.append(reinterpret_cast<const char*>(piece.data()), piece.size());
+            lent.call_bytes.back() += piece.size();
+        }
+        return true;
+    });
+    return lent;
+}
+
+// Bare DVD sectors and CD frames with their user data at each offset a track mode puts it: reads
+// starting and ending inside hunks, first decoded on demand and then served from the cache.
+TEST(ReadAheadLending, LendsExactlyTheSectorsAskedForInEveryFrameLayout) {
+    const struct {
+        const char* what;
+        BlockLayout layout;
+    } cases[] = {
+        {"DVD, 4096-byte hunks", layout_of(2048, 0, 2, 4000)},
+        {"CD mode 1 raw", layout_of(2352, 16, 8, 1000)},
+        {"CD mode 2 raw, with subchannel data", layout_of(2448, 24, 8, 1000)},
+        {"CD cooked", layout_of(2448, 0, 8, 1000)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReadAheadImage image(false);
+        ASSERT_TRUE(image.open(std::make_unique<PatternBlocks>(c.layout)));
+        ReadAheadCounters counters;
+        const std::pair<std::uint32_t, std::uint32_t> reads[] = {{0, 1}, {3, 17}, {1, 700}, {3, 17}, {0, 701}};
+        for (const auto& [first, count] : reads) {
+            const Lent lent = read_in_place(image, first, count, counters);
+            ASSERT_TRUE(lent.read) << "sectors from " << first;
+            EXPECT_TRUE(lent.bytes == expected_sectors(c.layout, first, count)) << "sectors from " << first;
+        }
+        const std::uint32_t last = c.layout.total_sectors - 1;
+        EXPECT_TRUE(read_in_place(image, last, 1, counters).read) << "the last sector";
+        EXPECT_FALSE(read_in_place(image, last, 2, counters).read) << "one beyond the last";
+        const Lent none = read_in_place(image, 5, 0, counters);
+        EXPECT_TRUE(none.read);
+        EXPECT_TRUE(none.call_bytes.empty()) << "nothing to hand over";
+    }
+}
+
+// A long read goes out a megabyte of hunks at a time, never holding more of the cache in use.
+TEST(ReadAheadLending, HandsOverAMegabyteOfHunksAtATime) {
+    const BlockLayout layout = layout_of(2048, 0, 2, 4000);
+    ReadAheadImage image(false);
+    ASSERT_TRUE(image.open(std::make_unique<PatternBlocks>(layout)));
+    ReadAheadCounters counters;
+    const Lent lent = read_in_place(image, 1, 1300, counters);  // 651 hunks
+    ASSERT_TRUE(lent.read);
+    EXPECT_TRUE(lent.bytes == expected_sectors(layout, 1, 1300));
+    // The first hunk holds one sector of the read; after it, 256 hunks make a megabyte.
+    EXPECT_EQ(lent.call_bytes,
+              (std::vector<std::size_t>{511 * kDiscSectorSize, 512 * kDiscSectorSize, 277 * kDiscSectorSize}));
+}
+
+// While the caller holds the pieces it may go on reading; the hunk it holds stays cached, although
+// it is the least recently used and the cache of these 4 MiB hunks keeps only a few, handing the
+// storage of those it evicts on to the next decodes. So for a hunk decoded for the lending read,
+// and for one that was cached already.
+TEST(ReadAheadLending, ALentHunkStaysWhileTheCallerHoldsIt) {
+    const BlockLayout layout = layout_of(2048, 0, 2048, 16);
+    for (const bool cached_before : {false, true}) {
+        SCOPED_TRACE(cached_before ? "cached before" : "decoded for the read");
+        ReadAheadImage image(false);
+        ASSERT_TRUE(image.open(std::make_unique<PatternBlocks>(layout)));
+        ReadAheadCounters counters;
+        std::vector<std::byte> other(kDiscSectorSize);
+        if (cached_before) {
+            ASSERT_TRUE(image.read_sectors(0, 1, other.data(), counters));
+        }
+        std::string held_then;
+        ASSERT_TRUE(image.read_sectors_in_place(0, 1, counters, [&](SectorPieces pieces) {
+            for (std::uint32_t block = 1; block < 16; ++block) {
+                if (!image.read_sectors(block * 2048, 1, other.data(), counters)) {
+                    return false;
+                }
+            }
+            held_then.assign(reinterpret_cast<const char*>(pieces[0].data()), pieces[0].size());
+            return true;
+        }));
+        EXPECT_TRUE(held_then == expected_sectors(layout, 0, 1));
+        EXPECT_LT(image.read_ahead_snapshot().cached_entries, 16u) << "others were evicted";
+    }
+}
+
+// A caller that takes no more stops the read; what was lent is no longer held, so it is evicted
+// like any hunk once others have been read.
+TEST(ReadAheadLending, ACallerThatTakesNoMoreStopsTheRead) {
+    const BlockLayout layout = layout_of(2048, 0, 2048, 16);
+    ReadAheadImage image(false);
+    ASSERT_TRUE(image.open(std::make_unique<PatternBlocks>(layout)));
+    ReadAheadCounters counters;
+    int calls = 0;
+    EXPECT_FALSE(image.read_sectors_in_place(0, 3 * 2048, counters, [&calls](SectorPieces) {
+        ++calls;
+        return false;
+    }));
+    EXPECT_EQ(calls, 1);
+    std::vector<std::byte> out(kDiscSectorSize);
+    for (std::uint32_t block = 3; block < 16; ++block) {
+        ASSERT_TRUE(image.read_sectors(block * 2048, 1, out.data(), counters));
+    }
+    const std::uint64_t decodes = counters.on_demand_decodes;
+    ASSERT_TRUE(image.read_sectors(0, 1, out.data(), counters));
+    EXPECT_EQ(counters.on_demand_decodes, decodes + 1) << "hunk 0 was evicted and is decoded again";
+}
+
+TEST(ReadAheadLending, ADamagedHunkFailsTheRead) {
+    const BlockLayout layout = layout_of(2048, 0, 2, 100);
+    ReadAheadImage image(false);
+    ASSERT_TRUE(image.open(std::make_unique<PatternBlocks>(layout, 7)));
+    ReadAheadCounters counters;
+    EXPECT_FALSE(read_in_place(image, 10, 10, counters).read);  // hunks 5 to 9
+    EXPECT_TRUE(read_in_place(image, 0, 14, counters).read);    // hunks 0 to 6
+    EXPECT_FALSE(read_in_place(image, 14, 1, counters).read);   // hunk 7 alone, decoded anew
+    EXPECT_TRUE(read_in_place(image, 16, 184, counters).read);  // the rest
+}
+
+// The statistics line counts the same, whether a read copies or lends.
+TEST(ReadAheadLending, CountsHitsAndDecodesAsACopyingReadDoes) {
+    const BlockLayout layout = layout_of(2352, 16, 8, 200);
+    const std::pair<std::uint32_t, std::uint32_t> reads[] = {{3, 20}, {0, 1}, {10, 30}, {7, 1}, {100, 400}, {5, 2}};
+    ReadAheadCounters copied;
+    ReadAheadCounters lent;
+    ReadAheadImage copying(false);
+    ReadAheadImage lending(false);
+    ASSERT_TRUE(copying.open(std::make_unique<PatternBlocks>(layout)));
+    ASSERT_TRUE(lending.open(std::make_unique<PatternBlocks>(layout)));
+    for (const auto& [first, count] : reads) {
+        std::vector<std::byte> out(std::size_t{count} * kDiscSectorSize);
+        ASSERT_TRUE(copying.read_sectors(first, count, out.data(), copied));
+        ASSERT_TRUE(read_in_place(lending, first, count, lent).read);
+    }
+    EXPECT_EQ(lent.cache_hits, copied.cache_hits);
+    EXPECT_EQ(lent.on_demand_decodes, copied.on_demand_decodes);
+}
+
+}  // namespace
+}  // namespace vorn
