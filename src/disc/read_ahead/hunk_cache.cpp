@@ -29,7 +29,7 @@ CacheEntry& HunkCache::insert_pending(std::uint32_t hunk) {
     ++size_;
     CacheEntry& entry = slots_[slot];
     entry.ready = false;
-    entry.in_use.store(false, std::memory_order_relaxed);
+    entry.lendings.store(0, std::memory_order_relaxed);
     entry.hunk_ = hunk;
     entry.last_use = ++use_clock_;
     link_newest(slot);
@@ -96,12 +96,20 @@ void HunkCache::evict_hunks() {
     for (std::uint32_t slot = oldest_; batch > 0 && slot != kNoSlot;) {
         const CacheEntry& entry = slots_[slot];
         const std::uint32_t newer = entry.newer_;
-        if (entry.ready && !entry.in_use.load(std::memory_order_acquire)) {
+        if (entry.ready && entry.lendings.load(std::memory_order_acquire) == 0) {
             erase(slot);
             --batch;
         }
         slot = newer;
     }
+}
+
+std::size_t HunkCache::lent_entries() const {
+    std::size_t lent = 0;
+    for (std::uint32_t slot = oldest_; slot != kNoSlot; slot = slots_[slot].newer_) {
+        lent += slots_[slot].lendings.load(std::memory_order_relaxed) > 0 ? 1 : 0;
+    }
+    return lent;
 }
 
 }  // namespace vorn

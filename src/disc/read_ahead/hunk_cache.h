@@ -21,11 +21,12 @@ struct CacheEntry {
     std::byte* data = nullptr;   // the decoded hunk (hunk-size bytes of the cache's storage) once ready
     bool ready = false;          // false while some thread decodes the hunk
     std::uint64_t last_use = 0;  // use-clock stamp of the creation or the last hit
-    // While set, the reading thread has lent data to its caller, who reads it without the lock,
-    // so it must stay. Set under the lock; cleared by the reading thread without it once the
+    // How many reads of the reading thread have lent data to their callers, who read it without
+    // the lock: while any has, it must stay. A count, since a caller may read the same hunk again
+    // while it holds it. Raised under the lock; lowered by the reading thread without it once a
     // caller is done (a release, which eviction's acquire pairs with, so that no storage is freed
     // while it is read).
-    std::atomic<bool> in_use = false;
+    std::atomic<std::uint32_t> lendings = 0;
 
 private:
     friend class HunkCache;
@@ -50,6 +51,9 @@ public:
     void remove(std::uint32_t hunk);
     void clear();
     [[nodiscard]] std::size_t size() const { return size_; }
+    [[nodiscard]] std::uint64_t capacity() const { return capacity_; }
+    // The entries lent out now (lendings above 0), for diagnostics: it walks every entry.
+    [[nodiscard]] std::size_t lent_entries() const;
 
     // Above capacity, removes the least recently used quarter of the capacity (at least one) among the ready
     // entries. Pending entries are never removed (another thread is filling them), nor those the

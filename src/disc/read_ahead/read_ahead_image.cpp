@@ -230,7 +230,7 @@ void ReadAheadImage::settle_decode(std::uint32_t hunk, CacheEntry& pending, bool
         pending.data = data;
         pending.ready = true;
         if (use == Use::by_reader) {
-            pending.in_use.store(true, std::memory_order_relaxed);
+            pending.lendings.fetch_add(1, std::memory_order_relaxed);
         }
     } else {
         if (data != nullptr) {
@@ -376,7 +376,7 @@ bool ReadAheadImage::read_sectors_in_place(std::uint32_t first_sector, std::uint
         } else if (entry->ready) {
             cache_.touch(*entry);
             counters.cache_hits += run.frames;
-            entry->in_use.store(true, std::memory_order_relaxed);
+            entry->lendings.fetch_add(1, std::memory_order_relaxed);
         } else {
             // A worker is decoding it. The workers take the queue's hunks in order, each time
             // just ahead of the reader, so the reader would spend every such wait idle: it
@@ -449,7 +449,7 @@ bool ReadAheadImage::hand_over(Lent& lent, const SectorPiecesHandler& use) {
 
 void ReadAheadImage::end_lending(Lent& lent) {
     for (CacheEntry* entry : lent.hunks) {
-        entry->in_use.store(false, std::memory_order_release);
+        entry->lendings.fetch_sub(1, std::memory_order_release);
     }
     lent.pieces.clear();
     lent.hunks.clear();
@@ -461,6 +461,8 @@ ReadAheadSnapshot ReadAheadImage::read_ahead_snapshot() {
     snapshot.last_queued_hunk = last_queued_hunk_;
     snapshot.queue = queue_;
     snapshot.cached_entries = cache_.size();
+    snapshot.cache_capacity = cache_.capacity();
+    snapshot.lent_entries = cache_.lent_entries();
     snapshot.running_workers = static_cast<int>(
         std::count_if(workers_.begin(), workers_.end(), [](const std::thread& t) { return t.joinable(); }));
     return snapshot;

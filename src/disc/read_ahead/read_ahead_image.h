@@ -32,7 +32,9 @@ struct ReadAheadCounters {
 struct ReadAheadSnapshot {
     std::uint32_t last_queued_hunk = 0;
     std::deque<std::uint32_t> queue;
-    std::size_t cached_entries = 0;
+    std::size_t cached_entries = 0;    // ready and pending
+    std::uint64_t cache_capacity = 0;  // entries above which the cache evicts
+    std::size_t lent_entries = 0;      // entries a read has lent out, which stay until it is done
     int running_workers = 0;
 };
 
@@ -76,7 +78,7 @@ private:
     // Under the cache lock: the pending entry of a decoded hunk becomes ready with data, or is
     // removed when the decode failed, data given back unless it is null (the caller keeps it);
     // then eviction. The caller wakes every waiter.
-    // With Use::by_reader the entry is marked in use before eviction can see it.
+    // With Use::by_reader the entry is lent out before eviction can see it.
     enum class Use { none, by_reader };
     void settle_decode(std::uint32_t hunk, CacheEntry& pending, bool decoded, std::byte* data, Use use);
     // Under the cache lock, while a worker decodes a hunk the reading thread needs: returns once
@@ -91,7 +93,7 @@ private:
         std::uint32_t frames = 0;
     };
     [[nodiscard]] SectorRun run_at(std::uint64_t sector, std::uint32_t wanted) const;
-    // What an on-demand decode gives: the hunk's entry, ready (and with Use::by_reader in use);
+    // What an on-demand decode gives: the hunk's entry, ready (and with Use::by_reader lent out);
     // or, for the reader, when the hunk failed but the blocks of the run's sectors decoded alone,
     // a buffer of the cache's storage that holds them, the reader's to give back; or neither.
     struct OnDemand {

@@ -36,7 +36,7 @@ TEST(HunkCache, EvictionPassesOverTheEntryInUse) {
     for (std::uint32_t hunk = 0; hunk < 5; ++hunk) {
         cache.insert_pending(hunk).ready = true;
     }
-    cache.find(0)->in_use.store(true);
+    cache.find(0)->lendings.store(1);
     cache.evict_hunks();  // 5 > 4: one goes, the oldest that is not in use
     EXPECT_NE(cache.find(0), nullptr);
     EXPECT_EQ(cache.find(1), nullptr);

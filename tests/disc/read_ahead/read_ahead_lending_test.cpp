@@ -1,15 +1,20 @@
 // Reading sectors in place: the read-ahead image hands over the memory its cached hunks lie in
 // instead of copying them. A source of made-up blocks, each byte of which says where it lies,
-// shows that the pieces hold exactly the sectors asked for, whatever the frame layout, and that a
-// hunk stays while it is lent.
-#include "disc/disc_reader.h"
+// shows that the pieces hold exactly the sectors asked for, whatever the frame layout, that a
+// call holds only so much of the cache, and that a hunk stays while it is lent, also while the
+// read-ahead workers go on decoding and evicting (so these tests run under ThreadSanitizer too).
+#include "disc/disc_sectors.h"
 #include "disc/read_ahead/block_source.h"
 #include "disc/read_ahead/read_ahead_image.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,14 +25,45 @@ std::byte pattern_byte(std::uint32_t block, std::size_t offset) {
     return static_cast<std::byte>((block * 131 + offset * 7 + offset / 251) & 0xFF);
 }
 
+// The decodes of the read-ahead workers, counted, for a test to wait on.
+class WorkerDecodes {
+public:
+    void count_one() {
+        {
+            std::lock_guard lock(lock_);
+            ++count_;
+        }
+        decoded_.notify_all();
+    }
+
+    // False when fewer than count have been decoded after a wait far longer than any should take.
+    bool wait_for(std::uint32_t count) {
+        std::unique_lock lock(lock_);
+        return decoded_.wait_for(lock, std::chrono::minutes(2), [&] { return count_ >= count; });
+    }
+
+    std::uint32_t count() {
+        std::lock_guard lock(lock_);
+        return count_;
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable decoded_;
+    std::uint32_t count_ = 0;
+};
+
 class PatternDecoder final : public BlockDecoder {
 public:
-    PatternDecoder(std::uint32_t block_size, std::uint32_t failing_block)
-        : block_size_(block_size), failing_block_(failing_block) {}
+    PatternDecoder(std::uint32_t block_size, std::uint32_t failing_block, WorkerDecodes* decodes = nullptr)
+        : block_size_(block_size), failing_block_(failing_block), decodes_(decodes) {}
 
     bool decode(std::uint32_t block, std::byte* out) override {
         for (std::size_t offset = 0; offset < block_size_; ++offset) {
             out[offset] = pattern_byte(block, offset);
+        }
+        if (decodes_ != nullptr) {
+            decodes_->count_one();
         }
         return block != failing_block_;
     }
@@ -35,21 +71,29 @@ public:
 private:
     std::uint32_t block_size_;
     std::uint32_t failing_block_;
+    WorkerDecodes* decodes_;
 };
 
-// Blocks of the pattern, one of them (failing_block) damaged; no read-ahead workers.
+// Blocks of the pattern, one of them (failing_block) damaged; read-ahead workers only when their
+// decodes are counted in worker_decodes.
 class PatternBlocks final : public BlockSource {
 public:
-    explicit PatternBlocks(BlockLayout layout, std::uint32_t failing_block = UINT32_MAX)
-        : layout_(layout), decoder_(layout.block_size, failing_block) {}
+    explicit PatternBlocks(BlockLayout layout, std::uint32_t failing_block = UINT32_MAX,
+                           WorkerDecodes* worker_decodes = nullptr)
+        : layout_(layout), decoder_(layout.block_size, failing_block), worker_decodes_(worker_decodes) {}
 
     [[nodiscard]] BlockLayout layout() const override { return layout_; }
     BlockDecoder& reading_decoder() override { return decoder_; }
-    std::unique_ptr<BlockDecoder> worker_decoder() override { return nullptr; }
+    std::unique_ptr<BlockDecoder> worker_decoder() override {
+        return worker_decodes_ == nullptr
+                   ? nullptr
+                   : std::make_unique<PatternDecoder>(layout_.block_size, UINT32_MAX, worker_decodes_);
+    }
 
 private:
     BlockLayout layout_;
     PatternDecoder decoder_;
+    WorkerDecodes* worker_decodes_;
 };
 
 BlockLayout layout_of(std::uint32_t frame_size, std::uint32_t user_data_offset, std::uint32_t frames_per_block,
@@ -74,16 +118,19 @@ std::string expected_sectors(const BlockLayout& layout, std::uint32_t first, std
     return bytes;
 }
 
-// What one read in place handed over: the pieces joined, and each call's bytes.
+// What one read in place handed over: the pieces joined, each call's bytes, and the most
+// entries of the cache lent out during any call.
 struct Lent {
     bool read = false;
     std::string bytes;
     std::vector<std::size_t> call_bytes;
+    std::size_t most_lent_entries = 0;
 };
 
 Lent read_in_place(ReadAheadImage& image, std::uint32_t first, std::uint32_t count, ReadAheadCounters& counters) {
     Lent lent;
-    lent.read = image.read_sectors_in_place(first, count, counters, [&lent](SectorPieces pieces) {
+    lent.read = image.read_sectors_in_place(first, count, counters, [&](SectorPieces pieces) {
+        lent.most_lent_entries = std::max(lent.most_lent_entries, image.read_ahead_snapshot().lent_entries);
         lent.call_bytes.push_back(0);
         for (const std::span<const std::byte> piece : pieces) {
             lent.bytes.append(reinterpret_cast<const char*>(piece.data()), piece.size());
@@ -101,7 +148,7 @@ TEST(ReadAheadLending, LendsExactlyTheSectorsAskedForInEveryFrameLayout) {
         const char* what;
         BlockLayout layout;
     } cases[] = {
-        {"DVD, 4096-byte hunks", layout_of(2048, 0, 2, 4000)},
+        {"DVD, 4096-byte blocks", layout_of(2048, 0, 2, 4000)},
         {"CD mode 1 raw", layout_of(2352, 16, 8, 1000)},
         {"CD mode 2 raw, with subchannel data", layout_of(2448, 24, 8, 1000)},
         {"CD cooked", layout_of(2448, 0, 8, 1000)},
@@ -126,38 +173,60 @@ TEST(ReadAheadLending, LendsExactlyTheSectorsAskedForInEveryFrameLayout) {
     }
 }
 
-// A long read goes out a megabyte of hunks at a time, never holding more of the cache in use.
+// A long read goes out a megabyte of hunks at a time, or a hunk at a time when a hunk is larger,
+// and holds no more of the cache lent out while its caller has the pieces: for DVD blocks of 4 KiB,
+// cached 16 to a 64 KiB hunk, 16 hunks; for 600 KiB hunks 2; for 4 MiB hunks 1. Each read starts
+// one sector into its first hunk.
 TEST(ReadAheadLending, HandsOverAMegabyteOfHunksAtATime) {
-    const BlockLayout layout = layout_of(2048, 0, 2, 4000);
-    ReadAheadImage image(false);
-    ASSERT_TRUE(image.open(std::make_unique<PatternBlocks>(layout)));
-    ReadAheadCounters counters;
-    const Lent lent = read_in_place(image, 1, 1300, counters);  // 651 hunks
-    ASSERT_TRUE(lent.read);
-    EXPECT_TRUE(lent.bytes == expected_sectors(layout, 1, 1300));
-    // The first hunk holds one sector of the read; after it, 256 hunks make a megabyte.
-    EXPECT_EQ(lent.call_bytes,
-              (std::vector<std::size_t>{511 * kDiscSectorSize, 512 * kDiscSectorSize, 277 * kDiscSectorSize}));
+    const struct {
+        const char* what;
+        BlockLayout layout;
+        std::uint32_t sectors;
+        std::vector<std::uint32_t> call_sectors;
+        std::size_t lent_entries;
+    } cases[] = {
+        {"4 KiB blocks", layout_of(2048, 0, 2, 4000), 1300, {511, 512, 277}, 16},
+        {"600 KiB hunks", layout_of(2048, 0, 300, 20), 1500, {599, 600, 301}, 2},
+        {"4 MiB hunks", layout_of(2048, 0, 2048, 6), 5000, {2047, 2048, 905}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReadAheadImage image(false);
+        ASSERT_TRUE(image.open(std::make_unique<PatternBlocks>(c.layout)));
+        ReadAheadCounters counters;
+        const Lent lent = read_in_place(image, 1, c.sectors, counters);
+        ASSERT_TRUE(lent.read);
+        EXPECT_TRUE(lent.bytes == expected_sectors(c.layout, 1, c.sectors));
+        std::vector<std::size_t> call_bytes;
+        for (const std::uint32_t sectors : c.call_sectors) {
+            call_bytes.push_back(std::size_t{sectors} * kDiscSectorSize);
+        }
+        EXPECT_EQ(lent.call_bytes, call_bytes);
+        EXPECT_EQ(lent.most_lent_entries, c.lent_entries);
+        EXPECT_EQ(image.read_ahead_snapshot().lent_entries, 0u) << "all given back";
+    }
 }
 
 // While the caller holds the pieces it may go on reading; the hunk it holds stays cached, although
 // it is the least recently used and the cache of these 4 MiB hunks keeps only a few, handing the
 // storage of those it evicts on to the next decodes. So for a hunk decoded for the lending read,
-// and for one that was cached already.
+// for one that was cached already, and when the caller reads the held hunk once more first (that
+// read's own lending ends before the caller's).
 TEST(ReadAheadLending, ALentHunkStaysWhileTheCallerHoldsIt) {
     const BlockLayout layout = layout_of(2048, 0, 2048, 16);
-    for (const bool cached_before : {false, true}) {
-        SCOPED_TRACE(cached_before ? "cached before" : "decoded for the read");
+    enum class Case { decoded_for_the_read, cached_before, read_again };
+    for (const Case c : {Case::decoded_for_the_read, Case::cached_before, Case::read_again}) {
+        SCOPED_TRACE(static_cast<int>(c));
         ReadAheadImage image(false);
         ASSERT_TRUE(image.open(std::make_unique<PatternBlocks>(layout)));
         ReadAheadCounters counters;
         std::vector<std::byte> other(kDiscSectorSize);
-        if (cached_before) {
+        if (c == Case::cached_before) {
             ASSERT_TRUE(image.read_sectors(0, 1, other.data(), counters));
         }
         std::string held_then;
         ASSERT_TRUE(image.read_sectors_in_place(0, 1, counters, [&](SectorPieces pieces) {
-            for (std::uint32_t block = 1; block < 16; ++block) {
+            for (std::uint32_t block = c == Case::read_again ? 0 : 1; block < 16; ++block) {
                 if (!image.read_sectors(block * 2048, 1, other.data(), counters)) {
                     return false;
                 }
@@ -197,9 +266,9 @@ TEST(ReadAheadLending, ADamagedHunkFailsTheRead) {
     ReadAheadImage image(false);
     ASSERT_TRUE(image.open(std::make_unique<PatternBlocks>(layout, 7)));
     ReadAheadCounters counters;
-    EXPECT_FALSE(read_in_place(image, 10, 10, counters).read);  // hunks 5 to 9
-    EXPECT_TRUE(read_in_place(image, 0, 14, counters).read);    // hunks 0 to 6
-    EXPECT_FALSE(read_in_place(image, 14, 1, counters).read);   // hunk 7 alone, decoded anew
+    EXPECT_FALSE(read_in_place(image, 10, 10, counters).read);  // blocks 5 to 9
+    EXPECT_TRUE(read_in_place(image, 0, 14, counters).read);    // blocks 0 to 6
+    EXPECT_FALSE(read_in_place(image, 14, 1, counters).read);   // block 7 alone, decoded anew
     EXPECT_TRUE(read_in_place(image, 16, 184, counters).read);  // the rest
 }
 
@@ -220,6 +289,51 @@ TEST(ReadAheadLending, CountsHitsAndDecodesAsACopyingReadDoes) {
     }
     EXPECT_EQ(lent.cache_hits, copied.cache_hits);
     EXPECT_EQ(lent.on_demand_decodes, copied.on_demand_decodes);
+}
+
+// A caller that is slow to take its pieces (a file write on a slow disk) while the read-ahead
+// workers decode the rest of a long read and past it: the cache of these 4 MiB hunks evicts as it
+// fills, so that it never holds more than its capacity beyond what is lent and what the workers
+// are decoding, and passes over the lent hunk, the least recently used of all, whose storage would
+// otherwise hold another hunk by then. The caller waits for the workers' decodes, not for a time.
+TEST(ReadAheadLending, ASlowCallerKeepsItsHunkWhileTheWorkersFillTheCache) {
+    const BlockLayout layout = layout_of(2048, 0, 2048, 16);
+    WorkerDecodes worker_decodes;
+    ReadAheadImage image(false);
+    ASSERT_TRUE(image.open(std::make_unique<PatternBlocks>(layout, UINT32_MAX, &worker_decodes)));
+    image.start_read_ahead();
+    ASSERT_EQ(image.read_ahead_snapshot().running_workers, 2);
+    ReadAheadCounters counters;
+    constexpr std::uint32_t kReadHunks = 14;
+    // The workers take every hunk of the read after the first, and the window beyond it, to the
+    // image's last hunk; the reader decodes the first itself and lends it at once.
+    constexpr std::uint32_t kWorkerHunks = 15;
+    constexpr std::size_t kWorkers = 2;
+    std::string bytes;
+    std::vector<std::size_t> call_bytes;
+    bool first_call = true;
+    ASSERT_TRUE(image.read_sectors_in_place(0, kReadHunks * 2048, counters, [&](SectorPieces pieces) {
+        if (first_call) {
+            first_call = false;
+            EXPECT_TRUE(worker_decodes.wait_for(kWorkerHunks)) << worker_decodes.count() << " decoded";
+            const ReadAheadSnapshot snapshot = image.read_ahead_snapshot();
+            EXPECT_EQ(snapshot.lent_entries, 1u);
+            EXPECT_GT(kWorkerHunks + 1, snapshot.cache_capacity + snapshot.lent_entries + kWorkers)
+                << "enough hunks to overfill the cache";
+            EXPECT_LE(snapshot.cached_entries, snapshot.cache_capacity + snapshot.lent_entries + kWorkers);
+        }
+        call_bytes.push_back(0);
+        for (const std::span<const std::byte> piece : pieces) {
+            bytes.append(reinterpret_cast<const char*>(piece.data()), piece.size());
+            call_bytes.back() += piece.size();
+        }
+        return true;
+    }));
+    EXPECT_EQ(call_bytes.size(), kReadHunks);
+    const std::string expected = expected_sectors(layout, 0, kReadHunks * 2048);
+    const std::size_t hunk_bytes = std::size_t{2048} * kDiscSectorSize;
+    EXPECT_TRUE(bytes.substr(0, hunk_bytes) == expected.substr(0, hunk_bytes)) << "the lent hunk";
+    EXPECT_TRUE(bytes == expected);
 }
 
 }  // namespace
