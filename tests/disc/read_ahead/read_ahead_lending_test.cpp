@@ -261,15 +261,31 @@ TEST(ReadAheadLending, ACallerThatTakesNoMoreStopsTheRead) {
     EXPECT_EQ(counters.on_demand_decodes, decodes + 1) << "hunk 0 was evicted and is decoded again";
 }
 
-TEST(ReadAheadLending, ADamagedHunkFailsTheRead) {
+// A damaged block fails a read of its sectors, and only of them: the 64 KiB hunk it lies in
+// (blocks 16 to 31 of these 4 KiB ones, sectors 32 to 63) is not cached, and a read of the
+// hunk's other sectors gets them out of its own blocks, decoded alone, in order after what was
+// lent before them.
+TEST(ReadAheadLending, ADamagedBlockFailsTheReadOfItsSectors) {
     const BlockLayout layout = layout_of(2048, 0, 2, 100);
     ReadAheadImage image(false);
-    ASSERT_TRUE(image.open(std::make_unique<PatternBlocks>(layout, 7)));
+    ASSERT_TRUE(image.open(std::make_unique<PatternBlocks>(layout, 23)));
     ReadAheadCounters counters;
-    EXPECT_FALSE(read_in_place(image, 10, 10, counters).read);  // blocks 5 to 9
-    EXPECT_TRUE(read_in_place(image, 0, 14, counters).read);    // blocks 0 to 6
-    EXPECT_FALSE(read_in_place(image, 14, 1, counters).read);   // block 7 alone, decoded anew
-    EXPECT_TRUE(read_in_place(image, 16, 184, counters).read);  // the rest
+    EXPECT_FALSE(read_in_place(image, 40, 10, counters).read);  // blocks 20 to 24
+    const struct {
+        std::uint32_t first;
+        std::uint32_t count;
+        bool read;
+    } reads[] = {
+        {0, 46, true},    // hunk 0 lent, then blocks 16 to 22
+        {46, 1, false},   // block 23 alone, decoded anew
+        {48, 152, true},  // blocks 24 to 31, then the rest
+    };
+    for (const auto& r : reads) {
+        const Lent lent = read_in_place(image, r.first, r.count, counters);
+        EXPECT_EQ(lent.read, r.read) << "sectors from " << r.first;
+        EXPECT_TRUE(!r.read || lent.bytes == expected_sectors(layout, r.first, r.count)) << "sectors from " << r.first;
+    }
+    EXPECT_EQ(image.read_ahead_snapshot().lent_entries, 0u);
 }
 
 // The statistics line counts the same, whether a read copies or lends.
