@@ -13,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -21,8 +22,29 @@
 namespace vorn {
 namespace {
 
-std::byte pattern_byte(std::uint32_t block, std::size_t offset) {
-    return static_cast<std::byte>((block * 131 + offset * 7 + offset / 251) & 0xFF);
+// The bytes of block 0 of size bytes, each telling where in a block it lies.
+std::vector<std::byte> first_block_pattern(std::size_t size) {
+    std::vector<std::byte> bytes(size);
+    for (std::size_t offset = 0; offset < size; ++offset) {
+        bytes[offset] = static_cast<std::byte>((offset * 7 + offset / 251) & 0xFF);
+    }
+    return bytes;
+}
+
+// Block b's bytes are block 0's, each XOR b x 131, so that neighbouring blocks differ; laid out
+// eight bytes at a time, since the tests decode hundreds of megabytes (under ThreadSanitizer too).
+void lay_out_block(const std::vector<std::byte>& first_block, std::uint32_t block, std::byte* out) {
+    const std::uint64_t mask = std::uint64_t{(block * 131) & 0xFF} * 0x0101010101010101u;
+    std::size_t offset = 0;
+    for (; offset + 8 <= first_block.size(); offset += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, first_block.data() + offset, 8);
+        word ^= mask;
+        std::memcpy(out + offset, &word, 8);
+    }
+    for (; offset < first_block.size(); ++offset) {
+        out[offset] = first_block[offset] ^ static_cast<std::byte>(mask & 0xFF);
+    }
 }
 
 // The decodes of the read-ahead workers, counted, for a test to wait on.
@@ -56,12 +78,10 @@ private:
 class PatternDecoder final : public BlockDecoder {
 public:
     PatternDecoder(std::uint32_t block_size, std::uint32_t failing_block, WorkerDecodes* decodes = nullptr)
-        : block_size_(block_size), failing_block_(failing_block), decodes_(decodes) {}
+        : first_block_(first_block_pattern(block_size)), failing_block_(failing_block), decodes_(decodes) {}
 
     bool decode(std::uint32_t block, std::byte* out) override {
-        for (std::size_t offset = 0; offset < block_size_; ++offset) {
-            out[offset] = pattern_byte(block, offset);
-        }
+        lay_out_block(first_block_, block, out);
         if (decodes_ != nullptr) {
             decodes_->count_one();
         }
@@ -69,7 +89,7 @@ public:
     }
 
 private:
-    std::uint32_t block_size_;
+    const std::vector<std::byte> first_block_;
     std::uint32_t failing_block_;
     WorkerDecodes* decodes_;
 };
@@ -108,12 +128,16 @@ BlockLayout layout_of(std::uint32_t frame_size, std::uint32_t user_data_offset, 
 // The user data of sectors first to first + count - 1, as the pattern lays them out.
 std::string expected_sectors(const BlockLayout& layout, std::uint32_t first, std::uint32_t count) {
     const std::uint32_t per_block = layout.block_size / layout.frame_size;
+    const std::vector<std::byte> first_block = first_block_pattern(layout.block_size);
+    std::vector<std::byte> block_bytes(layout.block_size);
     std::string bytes;
+    bytes.reserve(std::size_t{count} * kDiscSectorSize);
     for (std::uint32_t sector = first; sector < first + count; ++sector) {
-        const std::size_t start = std::size_t{sector % per_block} * layout.frame_size + layout.user_data_offset;
-        for (std::size_t i = 0; i < kDiscSectorSize; ++i) {
-            bytes.push_back(static_cast<char>(pattern_byte(sector / per_block, start + i)));
+        if (sector == first || sector % per_block == 0) {
+            lay_out_block(first_block, sector / per_block, block_bytes.data());
         }
+        const std::size_t start = std::size_t{sector % per_block} * layout.frame_size + layout.user_data_offset;
+        bytes.append(reinterpret_cast<const char*>(block_bytes.data() + start), kDiscSectorSize);
     }
     return bytes;
 }
