@@ -75,8 +75,8 @@ private:
 
     std::deque<CacheEntry> slots_;  // a deque, so that a growing cache never moves an entry
     std::vector<std::uint32_t> free_slots_;
-    // kNoSlot where the hunk has no entry; 4 bytes per hunk of the image (4.6 MB for a full
-    // single-layer DVD in 4 KiB hunks)
+    // kNoSlot where the hunk has no entry; 4 bytes per hunk of the image (under 300 KB for a full
+    // single-layer DVD, whose small hunks are cached 64 KiB at a time)
     std::vector<std::uint32_t> slot_of_hunk_;
     std::uint32_t oldest_ = kNoSlot;  // ends of the order of use; stamps only grow, so this
     std::uint32_t newest_ = kNoSlot;  // is also the order of last_use
