@@ -348,7 +348,11 @@ bool ReadAheadImage::read_sectors_in_place(std::uint32_t first_sector, std::uint
         schedule_read_ahead(first_sector, count);
     }
     const std::uint64_t end_sector = std::min<std::uint64_t>(std::uint64_t{first_sector} + count, total_sectors_);
-    LaterHunks later{.next = 0, .last = end_sector == 0 ? 0 : (end_sector - 1) / sectors_per_hunk_};
+    // A reader that waits for a worker's hunk decodes a later one meanwhile: of its own read, or
+    // of the window queued beyond it, which the workers would decode next anyway.
+    const std::uint64_t last_hunk = end_sector == 0 ? 0 : (end_sector - 1) / sectors_per_hunk_;
+    const std::uint64_t last_queued = std::min<std::uint64_t>(last_hunk + read_ahead_hunks_, total_hunks_ - 1);
+    LaterHunks later{.next = 0, .last = workers_[0].joinable() && total_hunks_ > 0 ? last_queued : last_hunk};
     Lent lent;
     std::unique_lock lock(cache_lock_, std::defer_lock);
     lock_spinning(lock, lock_spin_);

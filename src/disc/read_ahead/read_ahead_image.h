@@ -104,8 +104,8 @@ private:
     // reading thread's decoder and caches it; the run's sectors after its first count as hits.
     OnDemand decode_on_demand(std::unique_lock<std::mutex>& lock, const SectorRun& run, ReadAheadCounters& counters,
                               Use use);
-    // The hunks of one read, from next to last, that its reading thread has not yet looked over
-    // for one to decode while it waits.
+    // The hunks of one read and of the window queued beyond it, from next to last, that its
+    // reading thread has not yet looked over for one to decode while it waits.
     struct LaterHunks {
         std::uint64_t next = 0;
         std::uint64_t last = 0;

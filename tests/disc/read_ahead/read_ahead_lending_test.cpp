@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vorn {
@@ -374,6 +375,108 @@ TEST(ReadAheadLending, ASlowCallerKeepsItsHunkWhileTheWorkersFillTheCache) {
     const std::size_t hunk_bytes = std::size_t{2048} * kDiscSectorSize;
     EXPECT_TRUE(bytes.substr(0, hunk_bytes) == expected.substr(0, hunk_bytes)) << "the lent hunk";
     EXPECT_TRUE(bytes == expected);
+}
+
+// Worker decodes held at a gate until the test opens it, and the blocks the reading thread
+// decodes, for the test to wait on.
+class DecodeGate {
+public:
+    void hold_worker() {
+        std::unique_lock lock(lock_);
+        ++held_workers_;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return open_; });
+    }
+    void reader_decoded(std::uint32_t block) {
+        std::lock_guard lock(lock_);
+        reader_blocks_.push_back(block);
+        changed_.notify_all();
+    }
+    void open() {
+        std::lock_guard lock(lock_);
+        open_ = true;
+        changed_.notify_all();
+    }
+    // False when it did not come about after a wait far longer than it should take.
+    bool wait_for_held_workers(std::uint32_t count) {
+        std::unique_lock lock(lock_);
+        return changed_.wait_for(lock, std::chrono::minutes(1), [&] { return held_workers_ >= count; });
+    }
+    bool wait_for_reader_block(std::uint32_t block) {
+        std::unique_lock lock(lock_);
+        return changed_.wait_for(lock, std::chrono::minutes(1), [&] {
+            return std::find(reader_blocks_.begin(), reader_blocks_.end(), block) != reader_blocks_.end();
+        });
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::uint32_t held_workers_ = 0;
+    std::vector<std::uint32_t> reader_blocks_;
+    bool open_ = false;
+};
+
+class GatedDecoder final : public BlockDecoder {
+public:
+    GatedDecoder(std::uint32_t block_size, DecodeGate& gate, bool worker)
+        : first_block_(first_block_pattern(block_size)), gate_(gate), worker_(worker) {}
+
+    bool decode(std::uint32_t block, std::byte* out) override {
+        if (worker_) {
+            gate_.hold_worker();
+        } else {
+            gate_.reader_decoded(block);
+        }
+        lay_out_block(first_block_, block, out);
+        return true;
+    }
+
+private:
+    const std::vector<std::byte> first_block_;
+    DecodeGate& gate_;
+    bool worker_;
+};
+
+class GatedBlocks final : public BlockSource {
+public:
+    GatedBlocks(BlockLayout layout, DecodeGate& gate)
+        : layout_(layout), gate_(gate), reading_(layout.block_size, gate, false) {}
+
+    [[nodiscard]] BlockLayout layout() const override { return layout_; }
+    BlockDecoder& reading_decoder() override { return reading_; }
+    std::unique_ptr<BlockDecoder> worker_decoder() override {
+        return std::make_unique<GatedDecoder>(layout_.block_size, gate_, true);
+    }
+
+private:
+    BlockLayout layout_;
+    DecodeGate& gate_;
+    GatedDecoder reading_;
+};
+
+// A reader that waits for a hunk a worker is decoding, with no other hunk of its read left,
+// decodes one of the window queued beyond its read meanwhile instead of idling.
+TEST(ReadAheadLending, AWaitingReaderDecodesAHunkQueuedBeyondItsRead) {
+    constexpr std::uint32_t kBlocksPerHunk = 32;  // 2 KiB blocks, cached 64 KiB at a time
+    const BlockLayout layout = layout_of(2048, 0, 1, 8 * kBlocksPerHunk);
+    DecodeGate gate;
+    ReadAheadImage image(false);
+    ASSERT_TRUE(image.open(std::make_unique<GatedBlocks>(layout, gate)));
+    image.start_read_ahead();
+    ASSERT_EQ(image.read_ahead_snapshot().running_workers, 2);
+    ReadAheadCounters counters;
+    // The first read decodes its hunk 0 itself and queues the rest: the workers take hunks 1 and
+    // 2 and are held.
+    ASSERT_TRUE(read_in_place(image, 0, 1, counters).read);
+    ASSERT_TRUE(gate.wait_for_held_workers(2));
+    Lent waiting;
+    std::thread reader([&] { waiting = read_in_place(image, kBlocksPerHunk, 1, counters); });
+    EXPECT_TRUE(gate.wait_for_reader_block(3 * kBlocksPerHunk)) << "hunk 3, beyond the read, decoded meanwhile";
+    gate.open();
+    reader.join();
+    EXPECT_TRUE(waiting.read);
+    EXPECT_TRUE(waiting.bytes == expected_sectors(layout, kBlocksPerHunk, 1));
 }
 
 }  // namespace
