@@ -3,78 +3,24 @@
 #include "disc/disc_sectors.h"
 #include "disc/read_ahead/read_ahead_image.h"
 
+#include "disc/read_ahead/pattern_blocks.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
 namespace vorn {
 namespace {
 
-// Every byte of a sector tells which sector it is and where in it it lies.
-std::byte pattern_byte(std::uint32_t sector, std::size_t offset) {
-    return static_cast<std::byte>((sector * 131 + offset * 7 + offset / 256) & 0xFF);
-}
-
-struct PatternShape {
-    std::uint32_t block_size = 0;
-    std::uint32_t block_count = 0;
-    std::uint32_t total_sectors = 0;
-    std::set<std::uint32_t> damaged;  // blocks that cannot be decoded
-};
-
-class PatternDecoder final : public BlockDecoder {
-public:
-    explicit PatternDecoder(const PatternShape& shape) : shape_(shape) {}
-
-    bool decode(std::uint32_t block, std::byte* out) override {
-        if (block >= shape_.block_count || shape_.damaged.contains(block)) {
-            return false;
-        }
-        const std::uint32_t sectors = shape_.block_size / kDiscSectorSize;
-        for (std::uint32_t k = 0; k < sectors; ++k) {
-            for (std::size_t i = 0; i < kDiscSectorSize; ++i) {
-                out[std::size_t{k} * kDiscSectorSize + i] = pattern_byte(block * sectors + k, i);
-            }
-        }
-        return true;
-    }
-
-private:
-    const PatternShape& shape_;
-};
-
-class PatternBlocks final : public BlockSource {
-public:
-    explicit PatternBlocks(PatternShape shape) : shape_(std::move(shape)), reading_(shape_) {}
-
-    [[nodiscard]] BlockLayout layout() const override {
-        return {.block_size = shape_.block_size,
-                .block_count = shape_.block_count,
-                .frame_size = kDiscSectorSize,
-                .user_data_offset = 0,
-                .total_sectors = shape_.total_sectors};
-    }
-    BlockDecoder& reading_decoder() override { return reading_; }
-    std::unique_ptr<BlockDecoder> worker_decoder() override { return std::make_unique<PatternDecoder>(shape_); }
-
-private:
-    const PatternShape shape_;
-    PatternDecoder reading_;
-};
-
-bool holds_pattern(const std::vector<std::byte>& out, std::uint32_t first, std::uint32_t count) {
-    for (std::uint32_t k = 0; k < count; ++k) {
-        for (std::size_t i = 0; i < kDiscSectorSize; ++i) {
-            if (out[std::size_t{k} * kDiscSectorSize + i] != pattern_byte(first + k, i)) {
-                return false;
-            }
-        }
-    }
-    return true;
+// The sectors read, as the pattern lays them out.
+bool holds_pattern(const BlockLayout& layout, const std::vector<std::byte>& out, std::uint32_t first,
+                   std::uint32_t count) {
+    const std::string expected = test::expected_sectors(layout, first, count);
+    return out.size() == expected.size() && std::memcmp(out.data(), expected.data(), out.size()) == 0;
 }
 
 // Blocks that 64 KiB holds a whole number of, blocks it does not (two of 24 KiB make a hunk),
@@ -86,14 +32,12 @@ TEST(BlockGrouping, GivesEverySectorOfItsOwnBlock) {
         const std::uint32_t sectors_per_block = block_size / kDiscSectorSize;
         const std::uint32_t blocks_per_hunk = std::max(1u, (64u << 10) / block_size);
         const std::uint32_t blocks = 3 * blocks_per_hunk + 1;
+        const BlockLayout layout = test::layout_of(kDiscSectorSize, 0, sectors_per_block, blocks);
         for (const bool workers : {false, true}) {
             SCOPED_TRACE(std::to_string(block_size) + (workers ? " with workers" : " alone"));
             ReadAheadImage image(spinning_pays());
-            ASSERT_TRUE(
-                image.open(std::make_unique<PatternBlocks>(PatternShape{.block_size = block_size,
-                                                                        .block_count = blocks,
-                                                                        .total_sectors = blocks * sectors_per_block,
-                                                                        .damaged = {}})));
+            test::WorkerDecodes worker_decodes;
+            ASSERT_TRUE(image.open(std::make_unique<test::PatternBlocks>(layout, UINT32_MAX, &worker_decodes)));
             if (workers) {
                 image.start_read_ahead();
             }
@@ -103,7 +47,7 @@ TEST(BlockGrouping, GivesEverySectorOfItsOwnBlock) {
                 const std::uint32_t count = std::min(5u, sectors - first);
                 std::vector<std::byte> out(std::size_t{count} * kDiscSectorSize);
                 ASSERT_TRUE(image.read_sectors(first, count, out.data(), counters)) << "sectors from " << first;
-                ASSERT_TRUE(holds_pattern(out, first, count)) << "sectors from " << first;
+                ASSERT_TRUE(holds_pattern(layout, out, first, count)) << "sectors from " << first;
             }
             std::vector<std::byte> one(kDiscSectorSize);
             EXPECT_FALSE(image.read_sectors(sectors, 1, one.data(), counters)) << "no sector past the end";
@@ -119,8 +63,9 @@ TEST(BlockGrouping, ADamagedBlockCostsOnlyItsOwnSectors) {
     for (const bool workers : {false, true}) {
         SCOPED_TRACE(workers ? "with workers" : "alone");
         ReadAheadImage image(spinning_pays());
-        ASSERT_TRUE(image.open(std::make_unique<PatternBlocks>(PatternShape{
-            .block_size = 2048, .block_count = kBlocks, .total_sectors = kBlocks, .damaged = {kDamaged}})));
+        const BlockLayout layout = test::layout_of(kDiscSectorSize, 0, 1, kBlocks);
+        test::WorkerDecodes worker_decodes;
+        ASSERT_TRUE(image.open(std::make_unique<test::PatternBlocks>(layout, kDamaged, &worker_decodes)));
         if (workers) {
             image.start_read_ahead();
         }
@@ -129,7 +74,7 @@ TEST(BlockGrouping, ADamagedBlockCostsOnlyItsOwnSectors) {
         for (std::uint32_t sector = 0; sector < kBlocks; ++sector) {
             const bool read = image.read_sectors(sector, 1, out.data(), counters);
             EXPECT_EQ(read, sector != kDamaged) << "sector " << sector;
-            EXPECT_TRUE(!read || holds_pattern(out, sector, 1)) << "sector " << sector;
+            EXPECT_TRUE(!read || holds_pattern(layout, out, sector, 1)) << "sector " << sector;
         }
         std::vector<std::byte> across(3 * kDiscSectorSize);
         EXPECT_FALSE(image.read_sectors(kDamaged - 1, 3, across.data(), counters)) << "a read over the damage";
@@ -140,12 +85,16 @@ TEST(BlockGrouping, ADamagedBlockCostsOnlyItsOwnSectors) {
 // holds nothing, so no sector there is read.
 TEST(BlockGrouping, NoSectorBeyondTheLastBlock) {
     ReadAheadImage image(false);
-    ASSERT_TRUE(image.open(std::make_unique<PatternBlocks>(
-        PatternShape{.block_size = 2048, .block_count = 5, .total_sectors = 40, .damaged = {}})));
+    const BlockLayout layout{.block_size = kDiscSectorSize,
+                             .block_count = 5,
+                             .frame_size = kDiscSectorSize,
+                             .user_data_offset = 0,
+                             .total_sectors = 40};
+    ASSERT_TRUE(image.open(std::make_unique<test::PatternBlocks>(layout)));
     ReadAheadCounters counters;
     std::vector<std::byte> out(5 * kDiscSectorSize);
     ASSERT_TRUE(image.read_sectors(0, 5, out.data(), counters));
-    EXPECT_TRUE(holds_pattern(out, 0, 5));
+    EXPECT_TRUE(holds_pattern(layout, out, 0, 5));
     EXPECT_FALSE(image.read_sectors(5, 1, out.data(), counters));
     EXPECT_FALSE(image.read_sectors(39, 1, out.data(), counters));
 }
